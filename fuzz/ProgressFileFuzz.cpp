@@ -1,0 +1,72 @@
+// Puts arbitrary bytes in the Windows folder as "tovik.dat", loads them into a data file's
+// variables and writes them back: a file of the right size comes back byte for byte but the
+// user count, anything else is left alone and kept as "TOVIK.BAD".
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "assessment/src/ProgressFile.h"
+#include "assessment/src/RDatFile.h"
+#include "fuzz/support/FuzzSupport.h"
+#include "platform/host/HostClock.h"
+
+namespace {
+
+// The Windows folder of the run's working folder, on the manual clock.
+const std::string& windowsFolder()
+{
+  static const std::string folder = [] {
+    const std::string path = omfuzz::workFolder() + "/WINDOWS";
+    std::filesystem::create_directories(path);
+    omhost::useManualClock(0);
+    return path;
+  }();
+  return folder;
+}
+
+std::string readAll(const std::string& path)
+{
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+      bytes.append(block, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  const std::string path = windowsFolder() + "/tovik.dat";
+  // An empty input may come without bytes at all.
+  const std::string given = size ? std::string(reinterpret_cast<const char*>(data), size) : "";
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(given.data(), 1, given.size(), file);
+    std::fclose(file);
+  }
+  ProgressFile::instance().reset();
+  {
+    RDatFile file(200, "");
+    file.loadMRData();
+    const std::string name = file.get("uName");
+    if (size == ProgressFile::fileSize && name.size() > 13) __builtin_trap();
+    file.writeMRData();
+  }
+  const std::string written = readAll(path);
+  if (written.size() != ProgressFile::fileSize) __builtin_trap();
+  if (size == ProgressFile::fileSize) {
+    // The user count comes from a variable that nothing set; the name is cut at its NUL.
+    for (std::size_t i = 0; i < size; ++i) {
+      const bool inName = i >= 4 + 164 && i < 4 + 178;
+      if (i != 3 && !inName && written[i] != given[i]) __builtin_trap();
+    }
+  } else if (readAll(windowsFolder() + "/TOVIK.BAD") != given) {
+    __builtin_trap();
+  }
+  return 0;
+}
