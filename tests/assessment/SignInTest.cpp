@@ -5,17 +5,22 @@
 #include <omcrt.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "assessment/src/FileReport.h"
 #include "assessment/src/RDatFile.h"
 #include "assessment/src/RWSlider.h"
 #include "assessment/src/UserStore.h"
 #include "assessment/src/signin.h"
 #include "framework/OMLinkToFct.h"
+#include "tests/assessment/DamagedFiles.h"
 #include "tests/support/ScopedEdition.h"
 #include "tests/support/TestStage.h"
 #include "trinkets/src/OMSParameter.h"
@@ -234,6 +239,43 @@ TEST_F(SignInTest, FullListsEmptyAndDuplicateNamesAreRefused)
   EXPECT_EQ(list->typed(), "Annabcdefghi");
 }
 
+// A user count that does not match the users the list holds: every user is listed, the file
+// is kept as it was beside the list and standard error names it, and a new user becomes the
+// fifth with the count the records give.
+TEST_F(SignInTest, AWrongOrMissingCountListsEveryUserTheFileHolds)
+{
+  const std::vector<std::string> damagedCounts = {"0", "-5", "x", "2147483648", ""};
+  for (const std::string& count : damagedCounts) {
+    SCOPED_TRACE("totalUsers \"" + count + "\"");
+    std::filesystem::remove(stage.folder() / "users/USERS.DAT");
+    writeUsers({"Ann", "Ben", "Cid", "Dot"});
+    {
+      RDatFile store(1000, "users\\users.dat");
+      if (count.empty())
+        store.remove("totalUsers");
+      else
+        store.set("totalUsers", count.c_str());
+    }
+    const std::string damaged = readFile("users\\users.dat");
+    std::filesystem::remove(stage.folder() / "users/USERS.BAD");
+    filereport::forgetReports();
+    testing::internal::CaptureStderr();
+    std::unique_ptr<signin> list = open();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(entries(*list), (std::vector<std::string>{"Ann", "Ben", "Cid", "Dot"}));
+    EXPECT_EQ(readFile("users\\users.bad"), damaged);
+    EXPECT_NE(said.find("USERS.DAT"), std::string::npos) << said;
+    list->callMethod("newplayer", scriptArgTerminator);
+    type(*list, "eve");
+    key(VK_RETURN);
+    EXPECT_STREQ(list->getProperty("isNew"), "1");
+    EXPECT_STREQ(list->store().get("user5"), "Eve");
+    EXPECT_STREQ(list->store().get("totalUsers"), "5");
+    for (const char* user : {"user1", "user2", "user3", "user4"})
+      EXPECT_STRNE(list->store().get(user), "empty") << user;
+  }
+}
+
 // A damaged store whose next number is past the last a key can hold: the new user takes a
 // free number and the user at the last number stays.
 TEST(UserStoreTest, ANewUserAtTheLastNumberWritesOverNoOne)
@@ -248,6 +290,151 @@ TEST(UserStoreTest, ANewUserAtTheLastNumberWritesOverNoOne)
   EXPECT_STREQ(store.get("user2"), "Cy");
   EXPECT_STREQ(store.get("currentUser"), "user2");
   EXPECT_STREQ(store.get(("user" + std::to_string(UserStore::lastNumber)).c_str()), "Bob");
+}
+
+// The user list as five sign-ins leave it, slot by slot, made without the class.
+struct KnownUser {
+  int number;
+  const char* name;
+};
+constexpr KnownUser fiveUsers[] = {{1, "Ann"}, {2, "Ben"}, {3, "Cid"}, {4, "Dot"}, {5, "Eve"}};
+constexpr std::int32_t savedAt = 1000000010;
+
+std::string userSlot(const KnownUser& user)
+{
+  return slot("user" + std::to_string(user.number), user.name, savedAt);
+}
+
+std::vector<std::string> fiveUserParts()
+{
+  std::vector<std::string> parts = {std::string("\x08\0\0\0", 4), userSlot(fiveUsers[0]),
+                                    slot("currentUser", "user5", savedAt),
+                                    slot("newUserID", "6", savedAt),
+                                    slot("totalUsers", "5", savedAt)};
+  for (std::size_t i = 1; i < std::size(fiveUsers); ++i)
+    parts.push_back(userSlot(fiveUsers[i]));
+  return parts;
+}
+
+// The damaged lists: a changed letter of a name, or one in place of its end, reads as another
+// name, and nothing can tell it from one typed so.
+std::vector<DamagedCopy> damagedUserLists()
+{
+  const std::vector<std::string> parts = fiveUserParts();
+  std::string whole;
+  for (const std::string& part : parts)
+    whole += part;
+  std::vector<bool> inName(whole.size(), false);
+  for (const KnownUser& user : fiveUsers) {
+    const std::size_t value = whole.find(userSlot(user)) + 32;
+    for (std::size_t i = 0; i <= std::strlen(user.name); ++i)
+      inName[value + i] = true;
+  }
+  return damagedCopies(parts, inName);
+}
+
+// What the sign-in makes of a list: the names it lists, the key each of them signs in with,
+// the key a new user gets, and whether the damage was told (the file kept beside it as it
+// was, and named on standard error).
+struct ListReading {
+  bool told = false;
+  std::vector<std::string> listed;
+  std::map<std::string, std::string> keys;
+  std::string newcomerKey;
+  bool keptAfterNewcomer = true;
+};
+
+// Whether the bytes hold two slots of one key with different values: users that no reading
+// can tell apart.
+bool keyHeldTwice(const std::string& bytes, const std::string& key)
+{
+  const std::string field = key + std::string(32 - key.size(), '\0');
+  std::vector<std::string> values;
+  for (std::size_t at = bytes.find(field); at != std::string::npos; at = bytes.find(field, at + 1))
+    values.push_back(bytes.substr(at + 32, 32));
+  return std::find_if(values.begin(), values.end(),
+                      [&](const std::string& value) { return value != values.front(); }) !=
+         values.end();
+}
+
+ListReading readDamagedList(const TempFolder& work, const std::string& bytes)
+{
+  // Each user has a file of its own, as the main program keeps them.
+  for (const KnownUser& user : fiveUsers) {
+    const std::string file = "users/user" + std::to_string(user.number) + ".dat";
+    if (!std::filesystem::exists(work / file)) work.write(file, "data of " + std::string(user.name));
+  }
+  work.write("users/USERS.DAT", bytes);
+  std::filesystem::remove(work / "users/USERS.BAD");
+  filereport::forgetReports();
+  ListReading reading;
+  testing::internal::CaptureStderr();
+  {
+    // Room for the file's slots doubled, and the new user's.
+    RDatFile store(24, "users\\users.dat");
+    UserStore users(store);
+    reading.listed = users.names();
+    for (const std::string& name : reading.listed) {
+      if (users.signInUser(name.c_str()) == 1) reading.keys[name] = store.get("currentUser");
+    }
+    if (users.signInUser("Zed") == 0) reading.newcomerKey = store.get("currentUser");
+    std::vector<std::string> after = users.names();
+    for (const std::string& name : reading.listed)
+      reading.keptAfterNewcomer = reading.keptAfterNewcomer &&
+                                  std::find(after.begin(), after.end(), name) != after.end();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  reading.told = work.read("users/USERS.BAD") == bytes && said.find("USERS.DAT") != std::string::npos;
+  return reading;
+}
+
+// The damage table over the user list. Whatever the damage, a user whose own slot is in the
+// file is listed and signs in with its own key (or, where another slot holds that key too, with
+// a key no one had); a user who is not is only missed where the damage is told; no one, a new
+// user included, signs in with another known user's key.
+TEST(UserStoreTest, NoDamageToTheListLosesAUserSilentlyOrMergesTwo)
+{
+  ScopedEnv inMemory("TMPDIR", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+  TempFolder work;
+  ScopedCurrentFolder inWork(work.path());
+  ScopedEnv zone("TZ", "UTC");
+  struct Tally {
+    int lists = 0, intactLost = 0, silentlyLost = 0, merged = 0;
+  };
+  std::map<std::string, Tally> tallies;
+  const auto keyOf = [](const KnownUser& user) { return "user" + std::to_string(user.number); };
+  for (const DamagedCopy& list : damagedUserLists()) {
+    const ListReading reading = readDamagedList(work, list.bytes);
+    Tally& tally = tallies[list.kind];
+    ++tally.lists;
+    bool intactLost = false, silentlyLost = false, merged = !reading.keptAfterNewcomer;
+    for (const KnownUser& user : fiveUsers) {
+      const auto key = reading.keys.find(user.name);
+      const bool known = key != reading.keys.end();
+      const bool keyOfOther =
+          known && std::any_of(std::begin(fiveUsers), std::end(fiveUsers),
+                               [&](const KnownUser& other) { return key->second == keyOf(other); });
+      const bool kept = known && (key->second == keyOf(user) ||
+                                  (keyHeldTwice(list.bytes, keyOf(user)) && !keyOfOther));
+      const bool intact = list.bytes.find(userSlot(user)) != std::string::npos;
+      intactLost = intactLost || (intact && !kept);
+      silentlyLost = silentlyLost || (!kept && !reading.told);
+      for (const KnownUser& other : fiveUsers) {
+        const bool takesOthers = other.number != user.number && key != reading.keys.end() &&
+                                 key->second == keyOf(other);
+        merged = merged || takesOthers || reading.newcomerKey == keyOf(other);
+      }
+    }
+    tally.intactLost += intactLost;
+    tally.silentlyLost += silentlyLost;
+    tally.merged += merged;
+  }
+  for (const auto& [kind, tally] : tallies) {
+    EXPECT_EQ(tally.intactLost + tally.silentlyLost + tally.merged, 0)
+        << kind << ": " << tally.lists << " lists, " << tally.intactLost
+        << " lose an intact user, " << tally.silentlyLost << " lose one untold, " << tally.merged
+        << " merge two";
+  }
 }
 
 }  // namespace
