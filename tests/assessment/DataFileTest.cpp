@@ -572,26 +572,23 @@ TEST_F(DataFileTest, TheProgressFileHoldsRecordZeroAndTheSoundFlags)
   EXPECT_EQ(get(*reader, "var", {"uNumSeen"}), "0");
 }
 
-// A progress file is read as far as it goes: a longer one gives its header and its 40
-// records, a shorter one its header and the whole records it holds, the others as a missing
-// file leaves them; one shorter than its header is a missing file. No record that it held is
-// written back as zeros, and nothing of it is called damaged or set aside.
-TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsTheRecordsItHolds)
+// A progress file is read as far as it goes, as the C library's reads leave it: a longer one
+// gives its header and its 40 records, a shorter one the header bytes and every whole field it
+// holds, the others as a missing file leaves them; one shorter than its header still sets the
+// variables. No field that it held is written back as zeros, and nothing of it is called
+// damaged or set aside.
+TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsWhatItHolds)
 {
   // Sound off; record 0 of "Ann", seen 4 times; every other record holds its number.
   std::string held = progressBytes(0, 2, {{89, 4}}, "Ann");
   for (int r = 1; r < 40; ++r)
     held[4 + 182 * static_cast<std::size_t>(r)] = static_cast<char>(r);
-  struct Case {
-    std::size_t size;
-    int records;  // the whole records in the file; -1: not even the header
-  };
-  const Case cases[] = {{7284, 40},         {7285, 40}, {7284 + 182, 40}, {7283, 39},
-                        {4 + 6 * 182, 6},   {4 + 181, 0}, {4, 0},        {3, -1}, {0, -1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
+  for (const std::size_t size :
+       {7284u, 7285u, 7284u + 182u, 7283u, 4u + 6u * 182u, 4u + 181u, 4u + 177u, 4u, 3u, 1u, 0u}) {
+    SCOPED_TRACE(size);
+    const auto holds = [size](std::size_t end) { return end <= size; };
     std::string bytes = held;
-    bytes.resize(c.size, 'x');
+    bytes.resize(size, 'x');
     windows.write("tovik.dat", bytes);
     ProgressFile::instance().reset();
     filereport::forgetReports();
@@ -599,19 +596,23 @@ TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsTheRecordsItHolds)
     {
       std::unique_ptr<RDatFile> file = open("", 200);
       call(*file, "loadMRData", {});
-      EXPECT_EQ(get(*file, "sfxFlag", {}), c.records >= 0 ? "0" : "1");
-      EXPECT_EQ(get(*file, "var", {"uNumSeen"}),
-                c.records > 0 ? "4" : c.records == 0 ? "0" : "empty");
-      EXPECT_EQ(get(*file, "var", {"uName"}), c.records > 0 ? "Ann" : c.records == 0 ? "" : "empty");
+      EXPECT_EQ(get(*file, "sfxFlag", {}), holds(1) ? "0" : "1");
+      EXPECT_EQ(get(*file, "var", {"uNumSeen"}), holds(4 + 2 * 89 + 2) ? "4" : "0");
+      EXPECT_EQ(get(*file, "var", {"uName"}), holds(4 + 2 * 84) ? "Ann" : "");
       call(*file, "writeMRData", {});
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(windows / "TOVIK.BAD"));
     const std::string written = windows.read("tovik.dat");
     ASSERT_EQ(written.size(), 7284u);
-    EXPECT_EQ(written[4 + 2 * 89], c.records > 0 ? 4 : 0);
-    for (int r = 1; r < 40; ++r)
-      EXPECT_EQ(written[4 + 182 * static_cast<std::size_t>(r)], r < c.records ? r : 0) << r;
+    EXPECT_EQ(written.substr(0, 3),
+              std::string(3, '\1').replace(0, std::min<std::size_t>(size, 3),
+                                           held.substr(0, std::min<std::size_t>(size, 3))));
+    EXPECT_EQ(written[4 + 2 * 89], holds(4 + 2 * 89 + 2) ? 4 : 0);
+    for (int r = 1; r < 40; ++r) {
+      const std::size_t at = 4 + 182 * static_cast<std::size_t>(r);
+      EXPECT_EQ(written[at], holds(at + 2) ? r : 0) << r;
+    }
   }
 }
 
