@@ -609,6 +609,9 @@ TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsWhatItHolds)
               std::string(3, '\1').replace(0, std::min<std::size_t>(size, 3),
                                            held.substr(0, std::min<std::size_t>(size, 3))));
     EXPECT_EQ(written[4 + 2 * 89], holds(4 + 2 * 89 + 2) ? 4 : 0);
+    // The name as read, never "empty".
+    EXPECT_EQ(written.substr(4 + 2 * 82, 14), (holds(4 + 2 * 84) ? "Ann" : "") +
+                                                  std::string(holds(4 + 2 * 84) ? 11 : 14, '\0'));
     for (int r = 1; r < 40; ++r) {
       const std::size_t at = 4 + 182 * static_cast<std::size_t>(r);
       EXPECT_EQ(written[at], holds(at + 2) ? r : 0) << r;
