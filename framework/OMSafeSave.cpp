@@ -52,17 +52,76 @@ bool commitClosedFile(const std::string& path)
   return file && _commit(_fileno(file.get())) == 0;
 }
 
-bool copyFileBytes(const std::string& from, const std::string& to)
+namespace {
+
+constexpr int lastCopyNumber = 9;
+
+// Copies into a new file; false, with nothing left behind, when any step failed. errno says
+// why; EEXIST when the name was taken meanwhile.
+bool copyIntoNewFile(const std::string& from, const std::string& to)
 {
   File in{om_fopen(from.c_str(), "rb")};
-  File out{in ? om_fopen(to.c_str(), "wb") : nullptr};
-  bool copied = in && out;
+  // Made only where nothing is: a copy of earlier damage is never written over.
+  File out{in ? om_fopen(to.c_str(), "wbx") : nullptr};
+  if (!out) return false;
+  bool copied = true;
   char block[1024];
   while (copied) {
     const std::size_t got = std::fread(block, 1, sizeof block, in.get());
     if (got == 0) break;
     copied = std::fwrite(block, 1, got, out.get()) == got;
   }
-  copied = copied && !std::ferror(in.get()) && std::fflush(out.get()) == 0;
-  return out && std::fclose(out.release()) == 0 && copied;
+  copied = copied && !std::ferror(in.get()) && std::fflush(out.get()) == 0 &&
+           _commit(_fileno(out.get())) == 0;
+  const int error = errno;
+  copied = std::fclose(out.release()) == 0 && copied;
+  if (copied) return true;
+  om_remove(to.c_str());
+  errno = error;
+  return false;
+}
+
+// The name of the n-th copy: the first name, then numbered before its extension.
+std::string numberedCopyName(const std::string& first, int n)
+{
+  if (n == 0) return first;
+  const std::size_t folder = first.find_last_of("\\/");
+  const std::size_t dot = first.find_last_of('.');
+  const bool hasExtension =
+      dot != std::string::npos && (folder == std::string::npos || dot > folder);
+  const std::size_t at = hasExtension ? dot : first.size();
+  return first.substr(0, at) + "." + std::to_string(n) + first.substr(at);
+}
+
+bool isTaken(const std::string& path)
+{
+  struct _stat status;
+  return _stat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+std::string keepDamagedCopy(const std::string& path, const std::string& firstCopy,
+                            std::string* whyNot)
+{
+  for (int n = 0; n <= lastCopyNumber; ++n) {
+    const std::string copy = numberedCopyName(firstCopy, n);
+    if (isTaken(copy)) continue;
+    errno = 0;
+    if (copyIntoNewFile(path, copy)) return copy;
+    if (errno == EEXIST) continue;
+    if (whyNot) *whyNot = errno != 0 ? std::strerror(errno) : "the disk refused it";
+    return {};
+  }
+  if (whyNot)
+    *whyNot = fileNameOf(firstCopy) + " to " +
+              fileNameOf(numberedCopyName(firstCopy, lastCopyNumber)) +
+              " hold the copies of earlier damage";
+  return {};
+}
+
+std::string fileNameOf(const std::string& path)
+{
+  const std::size_t folder = path.find_last_of("\\/");
+  return folder == std::string::npos ? path : path.substr(folder + 1);
 }

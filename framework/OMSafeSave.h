@@ -16,5 +16,12 @@ bool saveFileSafely(const std::string& path, const std::string& temporaryPath,
 // streams, cannot be committed while open).
 bool commitClosedFile(const std::string& path);
 
-// Copies a file's bytes to another (replaced); false when either side failed.
-bool copyFileBytes(const std::string& from, const std::string& to);
+// Keeps a copy of a damaged file before anything is saved over it. The copy takes the first
+// name given or, when the copy of an earlier damage holds that, the same name numbered before
+// its extension ("KORVANIX.BAD", "KORVANIX.1.BAD" ... "KORVANIX.9.BAD"), so that no later
+// damage overwrites a kept copy. Answers the copy's path, or empty when none could be made;
+// whyNot then says why.
+std::string keepDamagedCopy(const std::string& path, const std::string& firstCopy,
+                            std::string* whyNot = nullptr);
+// The file name of a path: what follows its last folder separator.
+std::string fileNameOf(const std::string& path);

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a variable data file and checks what the table then holds: every
 // used slot answers its own name, the used count matches the slots, and a whole read came
-// from a file of exactly the right size; then sets, removes and steps characters on it.
+// from a file of exactly the right size, the records past the slots counted; then sets,
+// removes and steps characters on it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   RDatFile file(40, "");
   const bool whole = file.readImage(data, size);
-  if (whole && size != 4 + RData::recordSize * static_cast<std::size_t>(file.usedCount()))
-    __builtin_trap();
+  const auto records = static_cast<std::size_t>(file.usedCount() + file.recordsBeyondSlots());
+  if (whole && size != 4 + RData::recordSize * records) __builtin_trap();
   int used = 0;
   for (int i = 0; i < file.slotCount(); ++i) {
     const RData& slot = file.slot(i);

@@ -1,10 +1,11 @@
 // Puts arbitrary bytes in the Windows folder as "tovik.dat", loads them into a data file's
-// variables and writes them back whole: the header and every whole record the bytes hold come
-// back byte for byte but the user count and the name, the records they lack as zeros.
+// variables and writes them back whole: the header bytes and every whole field the bytes hold
+// come back byte for byte but the user count and the name, what they lack as after a reset.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -51,25 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
   }
   ProgressFile::instance().reset();
-  const std::size_t header = ProgressFile::headerSize, record = ProgressFile::recordSize;
-  const std::size_t records =
-      size < header ? 0 : std::min<std::size_t>((size - header) / record, ProgressFile::recordCount);
+  const std::size_t header = ProgressFile::headerSize;
   {
     RDatFile file(200, "");
     file.loadMRData();
-    const std::string name = file.get("uName");
-    if (records > 0 && name.size() > 13) __builtin_trap();
+    if (file.get("uName") == std::string("empty") || std::strlen(file.get("uName")) > 13)
+      __builtin_trap();
     file.writeMRData();
   }
   const std::string written = readAll(path);
   if (written.size() != ProgressFile::fileSize) __builtin_trap();
+  // The whole fields the bytes hold.
+  const std::size_t held = size <= header ? header : header + (size - header) / 2 * 2;
   for (std::size_t i = 0; i < written.size(); ++i) {
     // The user count comes from a variable that nothing set; the name is cut at its NUL.
     const bool inName = i >= header + 164 && i < header + 178;
     if (i == 3 || inName) continue;
     if (i < header) {
-      if (size >= header && written[i] != given[i]) __builtin_trap();
-    } else if (i < header + records * record) {
+      // A flag the file lacks is on, as after a reset.
+      if (written[i] != (i < size ? given[i] : '\1')) __builtin_trap();
+    } else if (i < held) {
       if (written[i] != given[i]) __builtin_trap();
     } else if (written[i] != '\0') {
       __builtin_trap();

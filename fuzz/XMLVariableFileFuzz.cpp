@@ -1,5 +1,10 @@
 // A variable file as scripts use it: loaded from a mutated file, then every element's group
-// loaded into and saved from script variables, found, and its children and attributes read.
+// loaded into and saved from script variables, found, and its children and attributes read. A
+// file that does not read whole is kept aside as it was. The damage reports on standard error
+// are many: run with -close_fd_mask=2.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,13 +37,25 @@ void call(RXMLDatFile& file, const char* member, const std::string& argument = "
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  omfuzz::workFolder();
+  // Each run finds no copy of an earlier run's damage.
+  for (int n = 0; n <= 9; ++n) {
+    std::error_code error;
+    std::filesystem::remove(omfuzz::workFolder() + "/vars.xml." +
+                                (n ? std::to_string(n) + ".bad" : std::string("bad")),
+                            error);
+  }
   omfuzz::writeInput("vars.xml", data, size);
   if (!scriptVariables.isInitialised()) scriptVariables.init();
   {
     RXMLDatFile file("vars.xml", false);
     file.bindClass("RXMLDatFile");
     file.setProperty("writeMethod", "1");
+    if (file.document() && file.document()->error()) {
+      std::ifstream copy(omfuzz::workFolder() + "/vars.xml.bad", std::ios::binary);
+      const std::string kept{std::istreambuf_iterator<char>(copy), {}};
+      if (kept != std::string(reinterpret_cast<const char*>(data), size))
+        omfuzz::broken("a damaged file is kept aside as it was");
+    }
     std::vector<std::string> names;
     if (file.document()) collectNames(file.document()->root(), 0, names);
     for (const std::string& name : names) {

@@ -98,18 +98,23 @@ SaveSession& saveSession()
   return session;
 }
 
-// Keeps the damaged file where no save will overwrite it. False when no copy could be made.
-bool keepDamagedCopy()
+// Keeps the damaged file where no save and no later damage will overwrite it. False when no
+// copy could be made.
+bool keepDamagedFile()
 {
-  const bool copied = copyFileBytes(RWorldPort::dataFilePath(), besideDataFile(damagedCopyName));
-  if (copied)
-    std::fputs("KORVANIX.DAT is damaged; a copy is kept as KORVANIX.BAD\n", stderr);
-  else
+  const std::string kept =
+      keepDamagedCopy(RWorldPort::dataFilePath(), besideDataFile(damagedCopyName));
+  if (!kept.empty()) {
+    const std::string line =
+        "KORVANIX.DAT is damaged; a copy is kept as " + fileNameOf(kept) + "\n";
+    std::fputs(line.c_str(), stderr);
+  } else {
     std::fputs(
         "KORVANIX.DAT is damaged, and no copy of it could be kept; it is left as it is "
         "and nothing is saved over it until the game starts again\n",
         stderr);
-  return copied;
+  }
+  return !kept.empty();
 }
 
 bool writeGlobals(FILE* file)
@@ -231,6 +236,7 @@ void RWorldPort::loadData()
           player->giveNewPlayerValues();
           players().add(player.release());
         }
+        damaged = damaged || record.damaged;
         if (!record.complete) {
           damaged = true;
           break;
@@ -239,7 +245,7 @@ void RWorldPort::loadData()
     }
   }
   file.reset();
-  if (damaged) saveSession().damagedKept = !keepDamagedCopy();
+  if (damaged) saveSession().damagedKept = !keepDamagedFile();
 }
 
 void RWorldPort::reloadPlayer(WorldPlayer* player)

@@ -157,22 +157,29 @@ std::size_t wordLength(const char* text)
   return length;
 }
 
-// "TYPE id": the type is the first word (at most four characters kept), the id a decimal
-// number 1-65535. False for anything else.
+// "TYPE id": the type is four characters, or a shorter first word ("XML"); the id a decimal
+// number after them, with or without blanks between ("WAVE402"), kept in its low 16 bits. False
+// for anything else, and for an id whose low 16 bits are 0, which no lookup can find.
 bool parseEntry(const char* line, ResourceMapBlock::Entry& entry)
 {
   const char* type = skipBlanks(line);
-  const std::size_t typeLength = wordLength(type);
+  const std::size_t typeLength = std::min<std::size_t>(wordLength(type), 4);
   if (typeLength == 0) return false;
   const char* number = skipBlanks(type + typeLength);
   if (!std::isdigit(static_cast<unsigned char>(*number))) return false;
-  char* end = nullptr;
-  const unsigned long id = std::strtoul(number, &end, 10);
-  if (id < 1 || id > 65535) return false;
+  std::uint16_t id = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*number)); ++number)
+    id = static_cast<std::uint16_t>(id * 10 + (*number - '0'));
+  if (id == 0) return false;
   std::memset(entry.type, 0, sizeof entry.type);
-  std::memcpy(entry.type, type, std::min<std::size_t>(typeLength, 4));
-  entry.id = static_cast<std::uint16_t>(id);
+  std::memcpy(entry.type, type, typeLength);
+  entry.id = id;
   return true;
+}
+
+bool isBlank(const std::string& line)
+{
+  return *skipBlanks(line.c_str()) == '\0';
 }
 
 }  // namespace
@@ -185,7 +192,9 @@ std::vector<ResourceMapBlock> readResourceMap(std::FILE* file)
   if (!readLine(file, line)) return blocks;
   // The first line's capacity only sizes the list; longer blocks make it grow.
   const long capacity = std::strtol(line.c_str(), nullptr, 10);
+  int number = 1;  // of the line read last, from 1
   while (readLine(file, line)) {
+    ++number;
     const char* name = skipBlanks(line.c_str());
     const std::size_t length = wordLength(name);
     if (length == 0) continue;
@@ -194,12 +203,16 @@ std::vector<ResourceMapBlock> readResourceMap(std::FILE* file)
     if (capacity > 0 && capacity < 65536) block.entries.reserve(static_cast<std::size_t>(capacity));
     block.complete = false;
     while (readLine(file, line)) {
+      ++number;
       if (isEndOfBlock(line)) {
         block.complete = true;
         break;
       }
       ResourceMapBlock::Entry entry{};
-      if (parseEntry(line.c_str(), entry)) block.entries.push_back(entry);
+      if (parseEntry(line.c_str(), entry))
+        block.entries.push_back(entry);
+      else if (!isBlank(line))
+        block.skipped.emplace_back(number, line);
     }
     blocks.push_back(std::move(block));
   }
@@ -216,6 +229,11 @@ void parseResourceMap(const char* path)
     if (!block.complete)
       std::fprintf(stderr, "%s: the block of %s has no ENDFILE line\n", path,
                    block.fileName.c_str());
+    for (const auto& [line, text] : block.skipped)
+      std::fprintf(stderr,
+                   "%s: line %d, \"%s\", is no resource of %s (a type of four characters and "
+                   "an id); it is skipped\n",
+                   path, line, text.c_str(), block.fileName.c_str());
     if (recordNamed(block.fileName.c_str())) continue;
     auto record = std::make_unique<ResourceFileRecord>();
     record->name = block.fileName;

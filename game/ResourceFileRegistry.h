@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OMIStream;
@@ -21,10 +22,13 @@ struct ResourceMapBlock {
   };
   std::string fileName;  // lower-cased
   std::vector<Entry> entries;
+  // The lines of the block that hold no entry, by number from 1, blank ones left out.
+  std::vector<std::pair<int, std::string>> skipped;
   bool complete = true;  // false when the file ended inside the block
 };
 
-// Reads a resource map from an open text file. Untrusted: malformed lines are skipped.
+// Reads a resource map from an open text file. Untrusted: malformed lines are skipped, and
+// each block lists those of its lines.
 std::vector<ResourceMapBlock> readResourceMap(std::FILE* file);
 
 void parseResourceMap(const char* path);

@@ -285,6 +285,7 @@ void WorldPlayer::buildSchema()
   }
   for (const char* name : trailingNames)
     addValueField(fieldsA_, name);
+  schemaFieldCount_ = fieldsA_.count();
 
   struct Bound {
     const char* name;
@@ -658,6 +659,19 @@ bool WorldPlayer::write(FILE* file)
   return writeLine(file, playerEnd) && written;
 }
 
+namespace {
+
+bool oneByteApart(std::string_view a, std::string_view b)
+{
+  if (a.size() != b.size()) return false;
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < a.size() && differ < 2; ++i)
+    differ += a[i] != b[i];
+  return differ == 1;
+}
+
+}  // namespace
+
 WorldPlayer::ReadResult WorldPlayer::read(FILE* file)
 {
   ReadResult result;
@@ -668,14 +682,17 @@ WorldPlayer::ReadResult WorldPlayer::read(FILE* file)
   readBlock(file, world1, world1Size);
   // Fields are taken by name, in whatever order they stand; a field the record lacks keeps its
   // value (a file written before the field existed), and names this game does not know are
-  // passed over. A name that stands twice (a script's field named as one of the schema) gives
-  // its values to its fields in order. A line lost or doubled still shows: the lines run out
-  // of step up to "PLAYER_END", which is then read as a value, and after it the next record's
-  // raw blocks are read as lines, or the file ends. A name line with one byte changed shows
-  // as a name one byte away from a field the record lacks.
+  // passed over, as are names of fields that scripts added in another version. A name that
+  // stands twice (a script's field named as one of the schema) gives its values to its fields
+  // in order. A line lost or doubled still shows: the lines run out of step up to
+  // "PLAYER_END", which is then read as a value, and after it the next record's raw blocks are
+  // read as lines, or the file ends; what such a record holds names no one. A byte changed in
+  // "PLAYER_END" shows as the raw blocks of the next record read as its value: the record ends
+  // there, and the next one is read.
   std::unordered_map<std::string_view, std::size_t> given;  // values given, by field name
   std::vector<std::string> strays;  // names that found no field of their own
   bool endAsValue = false;          // the last value read was "PLAYER_END"
+  bool outOfStep = false;
   char name[WorldField::textSize];
   char value[WorldField::textSize];
   for (;;) {
@@ -687,13 +704,20 @@ WorldPlayer::ReadResult WorldPlayer::read(FILE* file)
     }
     // A file cut short ends the record where it is cut.
     if (std::feof(file)) break;
-    if (!text || !isFieldName(name)) {
-      result.damaged = true;
+    if (!text) {
+      outOfStep = true;
       break;
     }
+    const long valueAt = std::ftell(file);
     if (!readLine(file, value, &text)) break;
     if (!text) {
-      result.damaged = true;
+      if (oneByteApart(name, playerEnd) && valueAt >= 0 &&
+          std::fseek(file, valueAt, SEEK_SET) == 0) {
+        result.complete = true;
+        result.damaged = true;
+      } else {
+        outOfStep = true;
+      }
       break;
     }
     endAsValue = std::strcmp(value, playerEnd) == 0;
@@ -709,40 +733,28 @@ WorldPlayer::ReadResult WorldPlayer::read(FILE* file)
     }
   }
   // The end marker read as a value, then the end of the file: the last record ran out of step.
-  if (!result.complete && endAsValue) result.damaged = true;
+  outOfStep = outOfStep || (!result.complete && endAsValue);
   const bool nameGiven = given.count(playerNameField) > 0;
-  if (result.complete) {
-    // A record without its name names no one.
-    const auto changed = [&](const std::string& stray) { return isChangedName(stray, given); };
-    result.damaged = !nameGiven || std::any_of(strays.begin(), strays.end(), changed);
-    result.complete = !result.damaged;
-  }
-  result.named = nameGiven && !result.damaged;
+  // A record without its name, or with the name of a field of the schema changed by a byte
+  // (the field it lacks), lost a value: the file is damaged, and the next record is read all
+  // the same.
+  const auto changed = [&](const std::string& stray) { return isChangedName(stray, given); };
+  if (result.complete && (!nameGiven || std::any_of(strays.begin(), strays.end(), changed)))
+    result.damaged = true;
+  result.damaged = result.damaged || outOfStep;
+  result.named = nameGiven && !outOfStep;
   return result;
-}
-
-bool WorldPlayer::isFieldName(const char* name)
-{
-  // Not empty, no control bytes (the raw blocks of a record read out of step).
-  if (*name == '\0') return false;
-  return std::none_of(name, name + std::strlen(name), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
 }
 
 bool WorldPlayer::isChangedName(const std::string& stray,
                                 const std::unordered_map<std::string_view, std::size_t>& given)
 {
-  const auto oneByteApart = [&stray](std::string_view name) {
-    if (name.size() != stray.size()) return false;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < name.size() && differ < 2; ++i)
-      differ += name[i] != stray[i];
-    return differ == 1;
-  };
+  // Only the schema's fields are in every record this game writes; a field that scripts add
+  // may have had another name in another version of them.
+  int position = 0;
   const auto lackedAndNear = [&](WorldField* field) {
-    return given.count(field->name()) == 0 && oneByteApart(field->name());
+    return position++ < schemaFieldCount_ && given.count(field->name()) == 0 &&
+           oneByteApart(field->name(), stray);
   };
   return fieldsA_.firstThat(lackedAndNear) != nullptr;
 }

@@ -56,9 +56,9 @@ class WorldPlayer {
   // The data-file record: raw blocks, then the saved fields of list A, then "PLAYER_END".
   bool write(FILE* file);
   struct ReadResult {
-    bool complete = false;  // "PLAYER_END" ended an undamaged record
-    bool named = false;     // an undamaged record held its "playerName" value
-    bool damaged = false;   // the lines are out of step, or a name line was changed
+    bool complete = false;  // the record ended at its "PLAYER_END": the next one follows
+    bool named = false;     // the record held its "playerName" value, its lines in step
+    bool damaged = false;   // something of the record was lost: the file is kept aside
   };
   ReadResult read(FILE* file);
   // Takes the blocks and field values of another record with the same schema.
@@ -122,10 +122,8 @@ class WorldPlayer {
   // and a name that a script gave a field of the schema too stands in a record twice.
   const std::vector<WorldField*>* fieldsANamed(const char* name);
   WorldField* fieldANamed(const char* name);
-  // Whether a line may be a field's name: raw bytes read out of step are not.
-  static bool isFieldName(const char* name);
-  // Whether a name that found no field of its own is a name of a field the record lacks with
-  // one byte changed.
+  // Whether a name that found no field of its own is a name of a field of the schema that the
+  // record lacks, with one byte changed.
   bool isChangedName(const std::string& stray,
                      const std::unordered_map<std::string_view, std::size_t>& given);
 
@@ -134,4 +132,6 @@ class WorldPlayer {
   OMList<WorldField> fieldsB_;
   OMList<WorldField> fieldsA_;
   std::unordered_map<std::string_view, std::vector<WorldField*>> indexA_;
+  // The fields of list A that the schema made, before those that scripts added.
+  int schemaFieldCount_ = 0;
 };

@@ -341,13 +341,13 @@ void readHandOffFile()
   p.handOffLetter = 'm';
   std::FILE* file = om_fopen("users\\tovik.dat", "rb+");
   if (!file) return;
-  unsigned char mode[4];
-  if (std::fread(mode, 1, sizeof mode, file) == sizeof mode) {
-    p.handOffMode = static_cast<std::int32_t>(mode[0] | mode[1] << 8 | mode[2] << 16 |
-                                              static_cast<std::uint32_t>(mode[3]) << 24);
-    char letter = 0;
-    if (std::fread(&letter, 1, 1, file) == 1) p.handOffLetter = letter;
-  }
+  // A file cut short gives the bytes it holds; what it lacks keeps its default.
+  unsigned char mode[4] = {};
+  const std::size_t got = std::fread(mode, 1, sizeof mode, file);
+  p.handOffMode = static_cast<std::int32_t>(mode[0] | mode[1] << 8 | mode[2] << 16 |
+                                            static_cast<std::uint32_t>(mode[3]) << 24);
+  char letter = 0;
+  if (got == sizeof mode && std::fread(&letter, 1, 1, file) == 1) p.handOffLetter = letter;
   std::fclose(file);
   om_remove("users\\tovik.dat");
 }

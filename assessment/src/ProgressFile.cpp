@@ -63,19 +63,16 @@ int ProgressFile::parse(const unsigned char* bytes, std::size_t size,
                         std::array<std::uint8_t, 3>& flags,
                         std::array<Record, recordCount>& records)
 {
-  if (size < headerSize) return -1;
-  for (std::size_t i = 0; i < flags.size(); ++i)
+  for (std::size_t i = 0; i < flags.size() && i < size; ++i)
     flags[i] = bytes[i];
-  const int whole = static_cast<int>(std::min<std::size_t>((size - headerSize) / recordSize,
-                                                           recordCount));
-  const unsigned char* field = bytes + headerSize;
-  for (int r = 0; r < whole; ++r) {
-    for (std::int16_t& value : records[static_cast<std::size_t>(r)]) {
-      value = static_cast<std::int16_t>(field[0] | field[1] << 8);
-      field += 2;
-    }
+  if (size > headerSize) {
+    const std::size_t fields =
+        std::min<std::size_t>((size - headerSize) / 2, recordCount * std::size_t(fieldCount));
+    const unsigned char* field = bytes + headerSize;
+    for (std::size_t f = 0; f < fields; ++f, field += 2)
+      records[f / fieldCount][f % fieldCount] = static_cast<std::int16_t>(field[0] | field[1] << 8);
   }
-  return whole;
+  return static_cast<int>(std::min(size, headerSize));
 }
 
 int ProgressFile::readImage(std::array<std::uint8_t, 3>& flags,
@@ -89,12 +86,12 @@ int ProgressFile::readImage(std::array<std::uint8_t, 3>& flags,
 ProgressFile::ReadResult ProgressFile::read()
 {
   std::array<std::uint8_t, 3> flags{};
-  auto records = std::make_unique<std::array<Record, recordCount>>();
-  const int whole = readImage(flags, *records);
-  if (whole < 0) return ReadResult::missing;
-  for (std::size_t i = 0; i < flags.size(); ++i)
+  auto records = std::make_unique<std::array<Record, recordCount>>(records_);
+  const int header = readImage(flags, *records);
+  if (header < 0) return ReadResult::missing;
+  for (std::size_t i = 0; i < flags.size() && static_cast<int>(i) < header; ++i)
     setSoundFlag(headerFlags[i], flags[i]);
-  std::copy(records->begin(), records->begin() + whole, records_.begin());
+  records_ = *records;
   readThisRun_ = true;
   return ReadResult::read;
 }
@@ -102,11 +99,11 @@ ProgressFile::ReadResult ProgressFile::read()
 ProgressFile::ReadResult ProgressFile::readOtherUsers(Record* first)
 {
   std::array<std::uint8_t, 3> flags{};
-  auto records = std::make_unique<std::array<Record, recordCount>>();
-  const int whole = readImage(flags, *records);
-  if (whole < 0) return ReadResult::missing;
-  if (whole > 1) std::copy(records->begin() + 1, records->begin() + whole, records_.begin() + 1);
-  if (first && whole > 0) *first = records->front();
+  auto records = std::make_unique<std::array<Record, recordCount>>(records_);
+  if (first) records->front() = *first;
+  if (readImage(flags, *records) < 0) return ReadResult::missing;
+  std::copy(records->begin() + 1, records->end(), records_.begin() + 1);
+  if (first) *first = records->front();
   readThisRun_ = true;
   return ReadResult::read;
 }

@@ -7,8 +7,9 @@
 
 // The program-wide progress records and their file, "tovik.dat" in the Windows folder: the
 // three sound flags and the low byte of the user count, then 40 records of 91 int16, all
-// little-endian. A file is read as far as it goes: its header and the whole records in it,
-// the records it lacks kept as a missing file leaves them; bytes past the 40 are not read.
+// little-endian. A file is read as far as it goes: the header bytes and the whole fields it
+// holds, what it lacks kept as a missing file leaves it; bytes past the 40 records are not
+// read.
 class ProgressFile {
  public:
   static constexpr int recordCount = 40;
@@ -22,7 +23,7 @@ class ProgressFile {
   static constexpr int prizeFlagsField = 9;
 
   using Record = std::array<std::int16_t, fieldCount>;
-  // A file shorter than its header is read as a missing one.
+  // Whether there was a file to read, however short.
   enum class ReadResult { missing, read };
 
   // The program's one set of records.
@@ -35,16 +36,17 @@ class ProgressFile {
   void setTotalUsers(std::int16_t count) { totalUsers_ = count; }
   bool readThisRun() const { return readThisRun_; }
 
-  // Reads the sound flags and the records the file holds.
+  // Reads the sound flags and the records as far as the file holds them.
   ReadResult read();
   // Reads records 1-39 only, as read() treats the file: the users who are not signed in; and
-  // record 0 as the file holds it into first, when given and the file holds it.
+  // record 0 as far as the file holds it into first, when given.
   ReadResult readOtherUsers(Record* first = nullptr);
   // Replaces the file whole; false (the old file kept, and the failure said) when it could not.
   bool write();
 
-  // A file image's header and the whole records in it, in order: how many records were
-  // filled, or -1 (nothing filled) when the image is shorter than the header.
+  // A file image as far as it goes: the flags of the header bytes it holds and every whole
+  // field of the records it holds, in order; what it lacks is left as it is. Answers how many
+  // header bytes it holds.
   static int parse(const unsigned char* bytes, std::size_t size,
                    std::array<std::uint8_t, 3>& flags, std::array<Record, recordCount>& records);
   // The script variable of a field: its name, or "" inside the name field.
@@ -57,7 +59,7 @@ class ProgressFile {
   static std::string path();
 
  private:
-  // The header and the records of the file; -1 when it is missing or shorter than its header.
+  // The header and the records of the file as parse() reads them; -1 when it is missing.
   static int readImage(std::array<std::uint8_t, 3>& flags,
                        std::array<Record, recordCount>& records);
 

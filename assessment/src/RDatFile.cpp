@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <map>
 
 #include "assessment/src/AppMain.h"
 #include "assessment/src/DescriptorFile.h"
@@ -103,6 +105,53 @@ std::size_t firstRecordAt(const unsigned char* bytes, std::size_t size)
 int textNumber(OMWord text)
 {
   return std::atoi(reinterpret_cast<const char*>(text));
+}
+
+// A data file's bytes, as many as any table can have had written (twice over: damage may have
+// doubled them); false when it cannot be opened.
+bool readFileBytes(const std::string& name, std::vector<unsigned char>& bytes)
+{
+  File file(om_fopen(name.c_str(), "rb"));
+  if (!file) return false;
+  bytes.resize(2 * (countSize + RDatFile::maxSlots * RData::recordSize) + 1);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  return true;
+}
+
+bool sameRecord(const RData& a, const RData& b)
+{
+  unsigned char first[RData::recordSize];
+  unsigned char second[RData::recordSize];
+  a.writeTo(first);
+  b.writeTo(second);
+  return std::memcmp(first, second, sizeof first) == 0;
+}
+
+// Every record of a data file's bytes, read as far as it can be, past a wrong count, a damaged
+// record or bytes lost or added before it; false when they are damaged: anything a save cannot
+// have written.
+bool readRecords(const unsigned char* bytes, std::size_t size, std::vector<RData>& records)
+{
+  records.clear();
+  if (size < countSize) return false;
+  std::size_t at = firstRecordAt(bytes, size);
+  bool whole = at == countSize;
+  std::int64_t read = 0;
+  while (at < size) {
+    RData data;
+    const RData::Reading reading = data.readFrom(bytes + at, size - at);
+    if (reading != RData::Reading::whole) {
+      whole = false;
+      if (const std::size_t resumed = recordsResumeAt(bytes, size, at)) {
+        at = resumed;
+        continue;
+      }
+    }
+    if (reading != RData::Reading::unreadable) records.push_back(data);
+    ++read;
+    at += RData::recordSize;
+  }
+  return whole && at == size && read == readInt32(bytes);
 }
 
 const char* textOf(OMWord text)
@@ -387,39 +436,19 @@ void RDatFile::storePrizeFlags(int value)
 
 bool RDatFile::readImage(const unsigned char* bytes, std::size_t size)
 {
-  std::fill(slots_.begin(), slots_.end(), RData());
-  usedCount_ = 0;
-  firstFree_ = -1;
-  damaged_ = true;
-  if (size < countSize) return false;
-  std::size_t at = firstRecordAt(bytes, size);
-  bool whole = at == countSize;
-  std::int64_t records = 0;
-  while (at < size && usedCount_ < slotCount()) {
-    RData& data = slots_[static_cast<std::size_t>(usedCount_)];
-    const RData::Reading reading = data.readFrom(bytes + at, size - at);
-    if (reading != RData::Reading::whole) {
-      whole = false;
-      if (const std::size_t resumed = recordsResumeAt(bytes, size, at)) {
-        data = RData();
-        at = resumed;
-        continue;
-      }
-    }
-    if (reading != RData::Reading::unreadable) ++usedCount_;
-    ++records;
-    at += RData::recordSize;
-  }
-  whole = whole && at == size && records == readInt32(bytes);
+  std::vector<RData> records;
+  const bool whole = readRecords(bytes, size, records);
+  takeRecords(std::move(records));
   damaged_ = !whole;
+  base_ = usedRecords();
   return whole;
 }
 
 void RDatFile::load()
 {
   if (fileName_.empty()) return;
-  File file(om_fopen(fileName_.c_str(), "rb"));
-  if (!file) {
+  std::vector<unsigned char> bytes;
+  if (!readFileBytes(fileName_, bytes)) {
     struct _stat status;
     if (_stat(fileName_.c_str(), &status) == 0) {
       filereport::report(fileName_,
@@ -429,10 +458,7 @@ void RDatFile::load()
     }
     return;
   }
-  // Room for twice what the table holds: damage may have doubled what it holds.
-  std::vector<unsigned char> bytes(2 * (countSize + slots_.size() * RData::recordSize) + 1);
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  file.reset();
+  synced_ = bytes;
   if (!readImage(bytes.data(), bytes.size())) keepDamagedFile();
 }
 
@@ -441,11 +467,9 @@ void RDatFile::keepDamagedFile()
   damaged_ = true;
   if (fileName_.empty() || damageKept_) return;
   damageKept_ = true;
-  const std::string kept = siblingName(".BAD");
-  errno = 0;
-  const bool copied = copyFileBytes(fileName_, kept);
-  const int error = errno;
-  if (copied) {
+  std::string whyNot;
+  const std::string kept = keepDamagedCopy(fileName_, siblingName(".BAD"), &whyNot);
+  if (!kept.empty()) {
     filereport::report(fileName_,
                        "it is damaged; what could be read of it is used, and the file as it "
                        "was is kept as " + filereport::named(kept),
@@ -454,8 +478,7 @@ void RDatFile::keepDamagedFile()
   }
   saveRefused_ = true;
   filereport::report(fileName_,
-                     "it is damaged, and no copy of it could be kept (" +
-                         std::string(error != 0 ? std::strerror(error) : "the disk refused it") +
+                     "it is damaged, and no copy of it could be kept (" + whyNot +
                          "); what could be read of it is used, and nothing is saved over it "
                          "until the program starts again",
                      "Make room on the disk or make its folder writable, then start the "
@@ -479,13 +502,82 @@ void RDatFile::renameSlot(int index, const char* name)
   if (data.isFree()) --usedCount_;
 }
 
+std::vector<RData> RDatFile::usedRecords() const
+{
+  std::vector<RData> records;
+  std::copy_if(slots_.begin(), slots_.end(), std::back_inserter(records),
+               [](const RData& data) { return !data.isFree(); });
+  return records;
+}
+
+void RDatFile::takeRecords(std::vector<RData> records)
+{
+  std::fill(slots_.begin(), slots_.end(), RData());
+  const std::size_t held = std::min(records.size(), slots_.size());
+  std::copy_n(records.begin(), held, slots_.begin());
+  usedCount_ = static_cast<int>(held);
+  firstFree_ = -1;
+  beyond_.assign(records.begin() + static_cast<std::ptrdiff_t>(held), records.end());
+}
+
+std::vector<RData> RDatFile::mergedOver(std::vector<RData> theirs) const
+{
+  // A record is known by its name and how many records of that name come before it.
+  using Key = std::pair<std::string, int>;
+  const auto keyed = [](const std::vector<RData>& records) {
+    std::map<Key, std::size_t> keys;
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      keys.emplace(Key(records[i].name(), seen[records[i].name()]++), i);
+    return keys;
+  };
+  const std::vector<RData> mine = usedRecords();
+  const std::map<Key, std::size_t> baseKeys = keyed(base_);
+  const std::map<Key, std::size_t> mineKeys = keyed(mine);
+  const std::map<Key, std::size_t> theirKeys = keyed(theirs);
+  std::vector<bool> removed(theirs.size(), false);
+  for (const auto& [key, at] : baseKeys) {
+    const auto there = theirKeys.find(key);
+    if (!mineKeys.count(key) && there != theirKeys.end()) removed[there->second] = true;
+  }
+  std::vector<RData> added;
+  for (const auto& [key, at] : mineKeys) {
+    const auto was = baseKeys.find(key);
+    if (was != baseKeys.end() && sameRecord(base_[was->second], mine[at])) continue;
+    const auto there = theirKeys.find(key);
+    if (there == theirKeys.end()) {
+      added.push_back(mine[at]);
+    } else {
+      theirs[there->second] = mine[at];
+      removed[there->second] = false;
+    }
+  }
+  std::vector<RData> merged;
+  for (std::size_t i = 0; i < theirs.size(); ++i)
+    if (!removed[i]) merged.push_back(theirs[i]);
+  merged.insert(merged.end(), added.begin(), added.end());
+  return merged;
+}
+
 bool RDatFile::save()
 {
   if (fileName_.empty() || saveRefused_) return false;
+  // Another object on the same file may have saved since this one read it: its changes stay,
+  // and this object's own changes since then are laid over them.
+  std::vector<unsigned char> now;
+  const bool mergedIn = readFileBytes(fileName_, now) && now != synced_;
+  std::vector<RData> records;
+  if (mergedIn) {
+    std::vector<RData> theirs;
+    readRecords(now.data(), now.size(), theirs);
+    records = mergedOver(std::move(theirs));
+  } else {
+    records = usedRecords();
+    records.insert(records.end(), beyond_.begin(), beyond_.end());
+  }
   std::vector<unsigned char> bytes(countSize);
-  writeInt32(bytes.data(), usedCount_);
-  for (const RData& data : slots_) {
-    if (data.isFree()) continue;
+  writeInt32(bytes.data(), static_cast<std::int32_t>(records.size()));
+  for (const RData& data : records) {
     unsigned char record[RData::recordSize];
     data.writeTo(record);
     bytes.insert(bytes.end(), record, record + sizeof record);
@@ -494,13 +586,18 @@ bool RDatFile::save()
   const bool saved = saveFileSafely(fileName_, siblingName(".TMP"), [&](std::FILE* out) {
     return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   }, &whyNot);
-  if (!saved)
+  if (!saved) {
     filereport::report(fileName_,
                        "it could not be saved (" + whyNot +
                            "), so it keeps its previous contents, without what changed since",
                        "Make room on the disk or make the file and its folder writable; the "
                        "program saves it again at its next change and when it ends");
-  return saved;
+    return false;
+  }
+  synced_ = std::move(bytes);
+  if (mergedIn) takeRecords(std::move(records));
+  base_ = usedRecords();
+  return true;
 }
 
 void RDatFile::saveAll()

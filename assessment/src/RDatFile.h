@@ -56,7 +56,10 @@ class RDatFile : public OMScriptableObject {
   const std::string& fileName() const { return fileName_; }
 
   // Replaces the data file with the table; false when it could not (reported, the old file
-  // kept), when the object has no file, or when the file is not to be written over.
+  // kept), when the object has no file, or when the file is not to be written over. When
+  // another object saved the file since this one read or saved it, the save keeps what that
+  // one saved and lays over it only what this object changed since, and this object then
+  // holds the result: no order of saves loses a change.
   bool save();
   // Saves every live object that has a file: before the program can end.
   static void saveAll();
@@ -66,8 +69,10 @@ class RDatFile : public OMScriptableObject {
   // Fills the table from a data file's bytes; false when they are damaged: anything a save
   // cannot have written. Every value is a text, whatever its name. Every record in the file
   // is read, as far as it can be, past a wrong count, a damaged record or bytes lost or added
-  // before it.
+  // before it; those past the table's slots are kept for the file.
   bool readImage(const unsigned char* bytes, std::size_t size);
+  // The records the file holds past the table's slots: saved as they were, not seen here.
+  int recordsBeyondSlots() const { return static_cast<int>(beyond_.size()); }
   // What was read is damaged (found so before the object first saves): the file is copied
   // beside it as ".BAD" (once), and that is said; when no copy can be made, nothing is saved
   // over the file from then on.
@@ -84,6 +89,12 @@ class RDatFile : public OMScriptableObject {
   int findFreeSlotFrom(int start) const;
   RData* variable(const char* name);
   void load();
+  // The used slots in order.
+  std::vector<RData> usedRecords() const;
+  // Fills the slots from the records in order; those past the slots are kept beyond.
+  void takeRecords(std::vector<RData> records);
+  // Another object's records of the file, with this object's changes since base_ laid over.
+  std::vector<RData> mergedOver(std::vector<RData> theirs) const;
   void dumpSlot(std::FILE* file, int index) const;
   void setNumber(const char* name, int value);
   // Reads a progress number back from its variable as a decimal integer (leading blanks, a
@@ -120,6 +131,10 @@ class RDatFile : public OMScriptableObject {
   int usedCount_ = 0;
   int firstFree_ = -1;
   std::string fileName_;
+  std::vector<RData> beyond_;
+  // The used slots, and the file's bytes, as this object last read or saved them.
+  std::vector<RData> base_;
+  std::vector<unsigned char> synced_;
   // What was read is damaged; its copy has been kept (or could not be).
   bool damaged_ = false;
   bool damageKept_ = false;

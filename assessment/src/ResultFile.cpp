@@ -167,15 +167,13 @@ bool holdsAResultGroup(const DescriptorFile& descriptor)
 void writeAssessmentResults(DescriptorFile& descriptor)
 {
   const char* name = descriptor.stringValue("DataFile", 1);
-  if (!holdsAResultGroup(descriptor)) {
-    // An empty file would read as a session without results over the last one's: a
-    // descriptor cut short must not cost the previous results.
+  // Without a skill area the file is made empty all the same: the previous session's results
+  // must not be handed on as this one's.
+  if (!holdsAResultGroup(descriptor))
     std::fprintf(stderr,
                  "%s: no skill area %d to %d was assessed (the descriptor has no \"DS\" line of "
-                 "one), so the file is left as it was\n",
+                 "one), so the file holds no results\n",
                  filereport::named(name ? name : "DataFile").c_str(), firstGroup, lastGroup);
-    return;
-  }
   if (!resultFileOpen(name)) {
     // The results cannot be kept: the program ends through its saving road, not an abort.
     const int error = errno;

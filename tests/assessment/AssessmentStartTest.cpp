@@ -369,8 +369,11 @@ TEST_F(AssessmentStartTest, TheHandOffFileChoosesTheFirstScriptAndIsDeleted)
       {{3, 0, 0, 0, 'q'}, "rtnsi.mps"},
       {{7, 0, 0, 0, 'm'}, "mthRacer.mps"},
       {{}, "mthRacer.mps"},
-      // Three bytes are no mode; four bytes of mode 3 keep the letter.
-      {{1, 0, 0}, "mthRacer.mps"},
+      // A file cut short gives the bytes it holds, the rest of the mode and the letter keep
+      // their defaults.
+      {{1, 0, 0}, "rtnsm.mps"},
+      {{3, 0, 0}, "rtnsi.mps"},
+      {{2}, "exit.mps"},
       {{3, 0, 0, 0}, "rtnsi.mps"},
       {{1, 0, 0, 1, 'm'}, "mthRacer.mps"},
   };

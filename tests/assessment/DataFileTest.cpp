@@ -4,6 +4,7 @@
 
 #include <omcrt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -305,11 +306,22 @@ TEST_F(DataFileTest, ADamagedFileIsKeptAsBadAndReadAsFarAsItCanBe)
       EXPECT_EQ(file->slot(static_cast<int>(i)).value(), row.kept[i].second) << i;
     }
   }
+  // A second damage keeps its copy beside the first.
+  work.write("D.DAT", rows.front().bytes);
+  filereport::forgetReports();
+  testing::internal::CaptureStderr();
+  open("d.dat", 3).reset();
+  EXPECT_TRUE(toldDamaged(testing::internal::GetCapturedStderr(), "D.DAT", "D.1.BAD"));
+  EXPECT_EQ(work.read("D.BAD"), rows.back().bytes);
+  EXPECT_EQ(work.read("D.1.BAD"), rows.front().bytes);
   // Without room for the copy, the damaged file itself is never saved over in that run.
   const std::string cut = whole.substr(0, 100);
   work.write("D.DAT", cut);
   std::filesystem::remove(work / "D.BAD");
+  std::filesystem::remove(work / "D.1.BAD");
   work.makeFolder("D.BAD");
+  for (int n = 1; n <= 9; ++n)
+    work.makeFolder("D." + std::to_string(n) + ".BAD");
   filereport::forgetReports();
   testing::internal::CaptureStderr();
   {
@@ -319,11 +331,98 @@ TEST_F(DataFileTest, ADamagedFileIsKeptAsBadAndReadAsFarAsItCanBe)
     runPreExit();
   }
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("D.DAT (" + work.path() + "/D.DAT): it is damaged, and no copy of it could "
-                      "be kept"),
+  EXPECT_NE(said.find("D.DAT (" + work.path() +
+                      "/D.DAT): it is damaged, and no copy of it could "
+                      "be kept (D.BAD to D.9.BAD hold the copies of earlier damage)"),
             std::string::npos)
       << said;
   EXPECT_EQ(work.read("D.DAT"), cut);
+}
+
+// Two objects on one file, each changing it, in every order of their changes, their drops and
+// the program's end: no change is lost, and each object saved last holds what the other saved.
+// An object with fewer slots than the file has variables keeps the others in it.
+TEST_F(DataFileTest, ObjectsOnOneFileLoseNoChangeInAnyOrder)
+{
+  const std::string start = dataFileBytes({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  enum Step { changeX, dropX, changeY, dropY, programEnd };
+  std::vector<std::vector<Step>> orders;
+  std::vector<Step> order = {changeX, dropX, changeY, dropY};  // in the enumeration's order
+  do {
+    const auto before = [&order](Step a, Step b) {
+      return std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
+    };
+    if (!before(changeX, dropX) || !before(changeY, dropY)) continue;
+    for (std::size_t end = 0; end <= order.size(); ++end) {
+      orders.push_back(order);
+      orders.back().insert(orders.back().begin() + static_cast<std::ptrdiff_t>(end), programEnd);
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+  ASSERT_EQ(orders.size(), 30u);
+  for (const std::vector<Step>& steps : orders) {
+    std::string trace;
+    for (const Step step : steps)
+      trace += "XxYy."[step];
+    SCOPED_TRACE(trace);
+    work.write("M.DAT", start);
+    std::unique_ptr<RDatFile> x = open("m.dat");
+    std::unique_ptr<RDatFile> y = open("m.dat");
+    bool changedX = false;
+    for (const Step step : steps) {
+      switch (step) {
+        case changeX:
+          changedX = true;
+          set(*x, "var", {"a"}, "X");
+          set(*x, "var", {"fromX"}, "1");
+          x->remove("c");
+          break;
+        case changeY:
+          set(*y, "var", {"fromY"}, "2");
+          y->remove("b");
+          break;
+        case dropX:
+          x.reset();
+          break;
+        case dropY:
+          y.reset();
+          break;
+        case programEnd:
+          runPreExit();
+          // The object saved last holds what the first saved.
+          if (y) {
+            EXPECT_EQ(get(*y, "var", {"fromX"}), changedX ? "1" : "empty");
+          }
+          break;
+      }
+    }
+    std::unique_ptr<RDatFile> after = open("m.dat");
+    EXPECT_EQ(after->usedCount(), 3);
+    for (const auto& [name, value] :
+         {std::pair{"a", "X"}, {"fromX", "1"}, {"fromY", "2"}, {"b", "empty"}, {"c", "empty"}})
+      EXPECT_EQ(get(*after, "var", {name}), value) << name;
+  }
+
+  std::vector<std::pair<std::string, std::string>> twenty;
+  for (int i = 0; i < 20; ++i)
+    twenty.emplace_back("v" + std::to_string(i), std::to_string(i));
+  work.write("X.DAT", dataFileBytes(twenty));
+  filereport::forgetReports();
+  testing::internal::CaptureStderr();
+  {
+    std::unique_ptr<RDatFile> ten = open("x.dat", 10);
+    EXPECT_EQ(ten->usedCount(), 10);
+    EXPECT_EQ(get(*ten, "var", {"v9"}), "9");
+    EXPECT_EQ(get(*ten, "var", {"v10"}), "empty");
+    set(*ten, "var", {"v3"}, "three");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(std::filesystem::exists(work / "X.BAD"));
+  twenty[3].second = "three";
+  std::unique_ptr<RDatFile> all = open("x.dat", 30);
+  ASSERT_EQ(all->usedCount(), 20);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(get(*all, "var", {twenty[static_cast<std::size_t>(i)].first.c_str()}),
+              twenty[static_cast<std::size_t>(i)].second);
 }
 
 // The damage table over a data file of the scripts: no value is read as another without the
@@ -473,26 +572,23 @@ TEST_F(DataFileTest, TheProgressFileHoldsRecordZeroAndTheSoundFlags)
   EXPECT_EQ(get(*reader, "var", {"uNumSeen"}), "0");
 }
 
-// A progress file is read as far as it goes: a longer one gives its header and its 40
-// records, a shorter one its header and the whole records it holds, the others as a missing
-// file leaves them; one shorter than its header is a missing file. No record that it held is
-// written back as zeros, and nothing of it is called damaged or set aside.
-TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsTheRecordsItHolds)
+// A progress file is read as far as it goes, as the C library's reads leave it: a longer one
+// gives its header and its 40 records, a shorter one the header bytes and every whole field it
+// holds, the others as a missing file leaves them; one shorter than its header still sets the
+// variables. No field that it held is written back as zeros, and nothing of it is called
+// damaged or set aside.
+TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsWhatItHolds)
 {
   // Sound off; record 0 of "Ann", seen 4 times; every other record holds its number.
   std::string held = progressBytes(0, 2, {{89, 4}}, "Ann");
   for (int r = 1; r < 40; ++r)
     held[4 + 182 * static_cast<std::size_t>(r)] = static_cast<char>(r);
-  struct Case {
-    std::size_t size;
-    int records;  // the whole records in the file; -1: not even the header
-  };
-  const Case cases[] = {{7284, 40},         {7285, 40}, {7284 + 182, 40}, {7283, 39},
-                        {4 + 6 * 182, 6},   {4 + 181, 0}, {4, 0},        {3, -1}, {0, -1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
+  for (const std::size_t size :
+       {7284u, 7285u, 7284u + 182u, 7283u, 4u + 6u * 182u, 4u + 181u, 4u + 177u, 4u, 3u, 1u, 0u}) {
+    SCOPED_TRACE(size);
+    const auto holds = [size](std::size_t end) { return end <= size; };
     std::string bytes = held;
-    bytes.resize(c.size, 'x');
+    bytes.resize(size, 'x');
     windows.write("tovik.dat", bytes);
     ProgressFile::instance().reset();
     filereport::forgetReports();
@@ -500,19 +596,26 @@ TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsTheRecordsItHolds)
     {
       std::unique_ptr<RDatFile> file = open("", 200);
       call(*file, "loadMRData", {});
-      EXPECT_EQ(get(*file, "sfxFlag", {}), c.records >= 0 ? "0" : "1");
-      EXPECT_EQ(get(*file, "var", {"uNumSeen"}),
-                c.records > 0 ? "4" : c.records == 0 ? "0" : "empty");
-      EXPECT_EQ(get(*file, "var", {"uName"}), c.records > 0 ? "Ann" : c.records == 0 ? "" : "empty");
+      EXPECT_EQ(get(*file, "sfxFlag", {}), holds(1) ? "0" : "1");
+      EXPECT_EQ(get(*file, "var", {"uNumSeen"}), holds(4 + 2 * 89 + 2) ? "4" : "0");
+      EXPECT_EQ(get(*file, "var", {"uName"}), holds(4 + 2 * 84) ? "Ann" : "");
       call(*file, "writeMRData", {});
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(windows / "TOVIK.BAD"));
     const std::string written = windows.read("tovik.dat");
     ASSERT_EQ(written.size(), 7284u);
-    EXPECT_EQ(written[4 + 2 * 89], c.records > 0 ? 4 : 0);
-    for (int r = 1; r < 40; ++r)
-      EXPECT_EQ(written[4 + 182 * static_cast<std::size_t>(r)], r < c.records ? r : 0) << r;
+    EXPECT_EQ(written.substr(0, 3),
+              std::string(3, '\1').replace(0, std::min<std::size_t>(size, 3),
+                                           held.substr(0, std::min<std::size_t>(size, 3))));
+    EXPECT_EQ(written[4 + 2 * 89], holds(4 + 2 * 89 + 2) ? 4 : 0);
+    // The name as read, never "empty".
+    EXPECT_EQ(written.substr(4 + 2 * 82, 14), (holds(4 + 2 * 84) ? "Ann" : "") +
+                                                  std::string(holds(4 + 2 * 84) ? 11 : 14, '\0'));
+    for (int r = 1; r < 40; ++r) {
+      const std::size_t at = 4 + 182 * static_cast<std::size_t>(r);
+      EXPECT_EQ(written[at], holds(at + 2) ? r : 0) << r;
+    }
   }
 }
 

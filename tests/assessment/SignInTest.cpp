@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "assessment/src/AppMain.h"
 #include "assessment/src/FileReport.h"
 #include "assessment/src/RDatFile.h"
 #include "assessment/src/RWSlider.h"
@@ -161,6 +162,43 @@ TEST_F(SignInTest, ANewNameIsStoredAndKnownOnTheNextRun)
   key(VK_RETURN);
   EXPECT_EQ(events.back(), "hit");
   EXPECT_STREQ(list->getProperty("isNew"), "0");
+}
+
+// A sign-in script that also keeps a data file of its own on the user list: made before or
+// after the list, dropped before or after it, with or without the program's end between the
+// sign-in and the drops, the user who signed in stays on the list as the current user.
+TEST_F(SignInTest, AScriptsDataFileOnTheUserListLosesNoSignIn)
+{
+  for (const bool fileFirst : {false, true}) {
+    for (const bool fileDroppedFirst : {false, true}) {
+      for (const bool programEnd : {false, true}) {
+        SCOPED_TRACE(std::string(fileFirst ? "made first" : "made last") +
+                     (fileDroppedFirst ? ", dropped first" : ", dropped last") +
+                     (programEnd ? ", program end" : ""));
+        std::filesystem::remove_all(stage.folder() / "users");
+        writeUsers({"Ann", "Bo"});
+        const auto makeFile = [] {
+          return createTrinketByName("RDatFile", "1000", "users\\users.dat", scriptArgTerminator);
+        };
+        std::unique_ptr<OMScriptableObject> file = fileFirst ? makeFile() : nullptr;
+        std::unique_ptr<signin> list = open();
+        if (!fileFirst) file = makeFile();
+        ASSERT_NE(file, nullptr);
+        list->callMethod("newplayer", scriptArgTerminator);
+        type(*list, "zed");
+        key(VK_RETURN);
+        EXPECT_STREQ(list->getProperty("isNew"), "1");
+        if (programEnd) runPreExit();
+        if (fileDroppedFirst) file.reset();
+        list.reset();
+        file.reset();
+        RDatFile after(1000, "users\\users.dat");
+        UserStore users(after);
+        EXPECT_EQ(users.names(), (std::vector<std::string>{"Ann", "Bo", "Zed"}));
+        EXPECT_STREQ(after.get("currentUser"), "user3");
+      }
+    }
+  }
 }
 
 TEST_F(SignInTest, LookUpOrderSliderBackspaceAndRemoval)

@@ -484,11 +484,13 @@ class DamagedDescriptors : public AssessmentDemoRunsHeadless {
         if (damage.stops) {
           EXPECT_EQ(status, 1);
         }
-        // A run that went on kept the previous results or wrote a line per skill area, never an
-        // empty file.
+        // A run that went on kept the previous results (it ended before the assessment did) or
+        // wrote a line per skill area assessed, none when the damage left none.
         if (status != 1) {
-          EXPECT_TRUE(std::regex_match(readFile(damaged.inWork("results.txt")),
-                                       std::regex("([0-9]+ [0-9]+\r\n)+")));
+          const std::string results = readFile(damaged.inWork("results.txt"));
+          EXPECT_TRUE(results == previousResults ||
+                      std::regex_match(results, std::regex("([0-9]+ [1-3]\r\n)*")))
+              << results;
           continue;
         }
         EXPECT_TRUE(std::regex_search(

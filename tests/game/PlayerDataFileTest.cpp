@@ -362,6 +362,85 @@ TEST_F(PlayerDataFileTest, VersionRuleAndDamagedFiles)
   }
 }
 
+// Damage and changes to the file of three players, each started on in turn with the copies of
+// earlier damage still there: what each player reads, what the next save writes back, what is
+// kept aside and what standard error says.
+TEST_F(PlayerDataFileTest, DamageAndChangesKeepWhatCanBeRead)
+{
+  RWorldPort* world = port();
+  call(world, "addIntProperty", {"bonus1"});
+  const Lines names = {"A", "B", "C"};
+  const Lines levels = {"3", "4", "2"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    call(world, "activatePlayer", {names[i]});
+    set(world, "WS1Level", levels[i]);
+    set(world, "seenMap", std::to_string(i + 1));
+    set(world, "bonus1", "7");
+  }
+  ASSERT_TRUE(RWorldPort::saveData());
+  const std::string saved = session.dataFile();
+  // The file with the first occurrence of a line after B's name replaced.
+  const auto changedAfterB = [&saved](const std::string& line, const std::string& by) {
+    const std::size_t at = saved.find("\n" + line + "\n", saved.find("playerName\nB\n"));
+    return saved.substr(0, at + 1) + by + saved.substr(at + 1 + line.size());
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    const char* field;   // the script's field at the activations
+    Lines seen;          // each player's "seenMap" as read
+    const char* keptAs;  // the copy of the damaged file, or none
+  } cases[] = {
+      {"a script's field renamed in its next version", saved, "bonus2", {"1", "2", "3"}, nullptr},
+      {"a byte of a field's name changed",
+       changedAfterB("seenMap", "seenMaq"),
+       "bonus1",
+       {"1", "0", "3"},
+       "KORVANIX.BAD"},
+      {"a byte of PLAYER_END changed",
+       changedAfterB("PLAYER_END", "PLAYER_ENE"),
+       "bonus1",
+       {"1", "2", "3"},
+       "KORVANIX.1.BAD"},
+      {"the end of the last record cut off",
+       saved.substr(0, saved.rfind("WS2Level")),
+       "bonus1",
+       {"1", "2", "3"},
+       "KORVANIX.2.BAD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session.stop();
+    writeAll(session.folder / "KORVANIX.DAT", c.file);
+    testing::internal::CaptureStderr();
+    session.start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    world = port();
+    call(world, "addIntProperty", {c.field});
+    ASSERT_EQ(playerNames(), names);
+    for (int round = 0; round < 2; ++round) {  // as read, then as the save wrote it back
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        call(world, "activatePlayer", {names[i]});
+        EXPECT_EQ(get(world, "WS1Level"), levels[i]) << names[i] << " round " << round;
+        EXPECT_EQ(get(world, "seenMap"), c.seen[i]) << names[i] << " round " << round;
+      }
+      ASSERT_TRUE(RWorldPort::saveData());
+      session.restart();
+      world = port();
+      call(world, "addIntProperty", {c.field});
+      ASSERT_EQ(playerNames(), names);
+    }
+    if (c.keptAs) {
+      EXPECT_EQ(said, std::string("KORVANIX.DAT is damaged; a copy is kept as ") + c.keptAs + "\n");
+      EXPECT_EQ(session.folder.read(c.keptAs), c.file);
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+  // The first copy is still the first damaged file.
+  EXPECT_EQ(session.folder.read("KORVANIX.BAD"), cases[1].file);
+}
+
 TEST_F(PlayerDataFileTest, PlayersOfOneNameKeepTheirOwnRecords)
 {
   session.stop();
@@ -433,7 +512,12 @@ TEST_F(PlayerDataFileTest, ADamagedFileWithoutACopyIsNotSavedOver)
   session.stop();
   const std::string damaged = "Version\n2\nGLOBAL_END\n" + record("Ann") + "playerName\nBo\n";
   writeAll(session.folder / "KORVANIX.DAT", damaged);
-  session.folder.makeFolder("KORVANIX.BAD");
+  // Every name a copy may take is in the way.
+  const Lines copies = {"KORVANIX.BAD",   "KORVANIX.1.BAD", "KORVANIX.2.BAD", "KORVANIX.3.BAD",
+                        "KORVANIX.4.BAD", "KORVANIX.5.BAD", "KORVANIX.6.BAD", "KORVANIX.7.BAD",
+                        "KORVANIX.8.BAD", "KORVANIX.9.BAD"};
+  for (const std::string& copy : copies)
+    session.folder.makeFolder(copy);
   testing::internal::CaptureStderr();
   session.start();
   call(port(), "activatePlayer", {"Cy"});
@@ -444,12 +528,13 @@ TEST_F(PlayerDataFileTest, ADamagedFileWithoutACopyIsNotSavedOver)
             "nothing is saved over it until the game starts again\n");
   EXPECT_EQ(session.dataFile(), damaged);
   // The next session may save again once the way is clear.
-  std::filesystem::remove(session.folder / "KORVANIX.BAD");
+  std::filesystem::remove(session.folder / "KORVANIX.4.BAD");
   testing::internal::CaptureStderr();
   session.start();
   EXPECT_TRUE(RWorldPort::saveData());
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(session.folder.read("KORVANIX.BAD"), damaged);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "KORVANIX.DAT is damaged; a copy is kept as KORVANIX.4.BAD\n");
+  EXPECT_EQ(session.folder.read("KORVANIX.4.BAD"), damaged);
 }
 
 // The tests that save thousands of times keep their folder in memory.
@@ -526,8 +611,10 @@ TEST_F(QuickWorldTest, AFileCutAnywhereLoadsWhatItHolds)
 }
 
 // One line lost or doubled, or a byte of a name line changed, anywhere in a file of five
-// players with fields that scripts added: the file is kept as damaged, the players before the
-// damage keep their own names and records, and no record takes another's.
+// players with fields that scripts added: the file is kept as damaged and no record takes
+// another's. A line lost or doubled leaves the players before the damage their own names and
+// records; a name changed by a byte loses that field's value, or the player whose name line it
+// was, and no other player.
 TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesNoPlayerSilently)
 {
   RWorldPort* world = session.port();
@@ -547,13 +634,22 @@ TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesNoPlayerSilently)
     if (full[at] == '\n') starts.push_back(at + 1);
   }
   starts.push_back(full.size());
-  std::vector<std::string> damaged;
+  struct Damage {
+    std::string file;
+    std::string changedLine;  // the name line a byte of which was changed, else empty
+    std::size_t record = 0;   // whose line it was
+  };
+  std::vector<Damage> damaged;
   std::mt19937 random(5);
   for (std::size_t line = 0; line + 1 < starts.size(); ++line) {
     const std::size_t begin = starts[line];
     const std::size_t length = starts[line + 1] - begin;
-    damaged.push_back(full.substr(0, begin) + full.substr(begin + length));
-    damaged.push_back(full.substr(0, begin + length) + full.substr(begin));
+    std::size_t record = 0;  // whose line it is
+    for (std::size_t end = full.find("PLAYER_END\n"); end < begin;
+         end = full.find("PLAYER_END\n", end + 1))
+      ++record;
+    damaged.push_back({full.substr(0, begin) + full.substr(begin + length), "", record});
+    damaged.push_back({full.substr(0, begin + length) + full.substr(begin), "", record});
     // A byte of each name line past the globals changed, one in seven names sampled.
     const std::string text = full.substr(begin, length - 1);
     const bool label =
@@ -562,8 +658,10 @@ TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesNoPlayerSilently)
     const bool always = text == "playerName" || text == "PLAYER_END" || text == "seenMap";
     if (label && (always || random() % 7 == 0)) {
       std::string flipped = full;
-      flipped[begin + random() % length] ^= static_cast<char>(1 << (random() % 7));
-      damaged.push_back(flipped);
+      const std::size_t at = begin + random() % length;
+      flipped[at] ^= static_cast<char>(1 << (random() % 7));
+      // A changed line feed joins two lines: the lines run out of step.
+      damaged.push_back({flipped, at + 1 < begin + length ? text : "", record});
     }
   }
   const std::string path = session.folder / "KORVANIX.DAT";
@@ -573,18 +671,29 @@ TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesNoPlayerSilently)
   testing::internal::CaptureStderr();
   int lost = 0;
   for (std::size_t each = 0; each < damaged.size(); ++each) {
+    const Damage& damage = damaged[each];
     session.stop();
     std::filesystem::remove(bad);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged[each];
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damage.file;
     session.start();
     const Lines loaded = playerNames();
-    bool whole = std::filesystem::exists(bad) && loaded.size() <= names.size();
-    for (std::size_t i = 0; whole && i < loaded.size(); ++i) {
+    // Each player loaded is one of the file's, in its order, with its own progress; those
+    // before the damage are all there, and a changed name loses no player but its own.
+    const bool inStep = !damage.changedLine.empty();
+    const std::size_t atLeast =
+        inStep ? names.size() - (damage.changedLine == "playerName" ? 1 : 0) : damage.record;
+    bool whole = std::filesystem::exists(bad) && loaded.size() >= atLeast;
+    for (std::size_t i = 0, next = 0; whole && i < loaded.size(); ++i, ++next) {
+      while (next < names.size() && names[next] != loaded[i])
+        ++next;
+      const bool changedSeen = next == damage.record && damage.changedLine == "seenMap";
       call(view.get(), "activatePlayer", {"#" + std::to_string(i)});
-      whole = loaded[i] == names[i] && get(view.get(), "seenMap") == std::to_string(i + 1);
+      whole = next < names.size() && (i >= damage.record || next == i) &&
+              get(view.get(), "seenMap") == (changedSeen ? "0" : std::to_string(next + 1));
     }
     if (!whole) ++lost;
-    EXPECT_TRUE(whole) << "damage " << each << " loaded " << loaded.size();
+    EXPECT_TRUE(whole) << "damage " << each << " loaded " << loaded.size() << " changed "
+                       << damage.changedLine;
   }
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(lost, 0) << "of " << damaged.size();

@@ -19,7 +19,8 @@ using restest::content;
 using restest::pattern;
 using restest::Resource;
 
-// A block as text: "name[*]: TYPE id, TYPE id" (the star marks a block cut by the file's end).
+// A block as text: "name[*]: TYPE id, TYPE id [skipped n, n]" (the star marks a block cut by
+// the file's end; the numbers are those of the lines that hold no entry).
 std::string describe(const std::vector<ResourceMapBlock>& blocks)
 {
   std::string out;
@@ -29,6 +30,9 @@ std::string describe(const std::vector<ResourceMapBlock>& blocks)
     for (std::size_t i = 0; i < block.entries.size(); ++i)
       out += std::string(i ? ", " : " ") + block.entries[i].type + " " +
              std::to_string(block.entries[i].id);
+    for (std::size_t i = 0; i < block.skipped.size(); ++i)
+      out += (i ? ", " : " [skipped ") + std::to_string(block.skipped[i].first) +
+             (i + 1 == block.skipped.size() ? "]" : "");
   }
   return out;
 }
@@ -55,10 +59,12 @@ TEST(ResourceMapTest, BlocksAndEntriesAsTheLinesGiveThem)
       {"name line: first word, lower-cased", "2\n  Sounds.RSC x\nWAVE 1200\nENDFILE\n",
        "sounds.rsc: WAVE 1200"},
       {"type case kept", "1\na.rsc\nwave 1200\n ASEQ\t7\nENDFILE\n", "a.rsc: wave 1200, ASEQ 7"},
-      {"type is the first word, at most four characters", "1\na.rsc\nXML 5\nBK16X 6\nENDFILE\n",
-       "a.rsc: XML 5, BK16 6"},
-      {"ids outside 1-65535 and lines without one are skipped",
-       "1\na.rsc\nWAVE 0\nWAVE 65536\nWAVE\nWAVE x\n\nWAVE 65535\nENDFILE\n", "a.rsc: WAVE 65535"},
+      {"four characters or a shorter word, then the id with or without blanks",
+       "1\na.rsc\nXML 5\nWAVE402\nBK16X 6\nASEQ\t 7\nENDFILE\n",
+       "a.rsc: XML 5, WAVE 402, ASEQ 7 [skipped 5]"},
+      {"ids keep their low 16 bits; 0 there and lines without an id are skipped",
+       "1\na.rsc\nWAVE 0\nWAVE 65536\nWAVE\nWAVE x\n\nWAVE 65535\nWAVE 65938\nENDFILE\n",
+       "a.rsc: WAVE 65535, WAVE 402 [skipped 3, 4, 5, 6]"},
       {"more entries than the capacity", "1\na.rsc\nASEQ 1\nASEQ 2\nASEQ 3\nENDFILE\n",
        "a.rsc: ASEQ 1, ASEQ 2, ASEQ 3"},
       {"blank lines between blocks, CR LF line ends",
@@ -124,11 +130,14 @@ class ResourceRegistryTest : public restest::ResourceFolders {
 TEST_F(ResourceRegistryTest, AMapRegistersEachFileOnceWithItsFirstBlock)
 {
   restest::writeResourceFile(work, "RSC/Sounds.rsc",
-                             {{"WAVE", 1200, "w1200"}, {"WAVE", 1300, "w1300"}});
+                             {{"WAVE", 1200, "w1200"},
+                              {"WAVE", 1300, "w1300"},
+                              {"WAVE", 402, "w0402"},
+                              {"WAVE", 403, "w0403"}});
   restest::writeResourceFile(work, "RSC/pics.rsc", {{"BK16", 5, "bk005"}});
   work.write("RSC/resource.map",
-             "2\n  Sounds.RSC x\nWAVE 1200\nENDFILE\nsounds.rsc\nWAVE 1300\nENDFILE\n"
-             "pics.rsc\nBK16 5\n");
+             "4\n  Sounds.RSC x\nWAVE 1200\nWAVE 65938\nWAVE403\nSND x\nENDFILE\n"
+             "sounds.rsc\nWAVE 1300\nENDFILE\npics.rsc\nBK16 5\n");
   useLocalFolder();
   testing::internal::CaptureStderr();
   parseResourceMap((work / "RSC/resource.map").c_str());
@@ -136,6 +145,12 @@ TEST_F(ResourceRegistryTest, AMapRegistersEachFileOnceWithItsFirstBlock)
 
   EXPECT_EQ(restest::recordNames(), (std::vector<std::string>{"sounds.rsc", "pics.rsc"}));
   EXPECT_EQ(lookUp(1200, "WAVE"), "w1200");
+  EXPECT_EQ(lookUp(402, "WAVE"), "w0402");
+  EXPECT_EQ(lookUp(403, "WAVE"), "w0403");
+  // A line that holds no entry is named.
+  EXPECT_NE(errors.find("resource.map: line 6, \"SND x\", is no resource of sounds.rsc"),
+            std::string::npos)
+      << errors;
   // Only the entries of the first block are known, whatever the file holds.
   EXPECT_EQ(lookUp(1300, "WAVE"), "<null>");
   // The unterminated block still registers, and says so.

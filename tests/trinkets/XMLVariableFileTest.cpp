@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -146,12 +147,14 @@ TEST_F(XMLVariableFileTest, VariablesRoundTrip)
   const std::string tricky = "say \"hi\" <b> & 'so' >";
   {
     auto file = open("vars");
-    for (const char* name : {"alpha", "beta", "9bad", "a b"})
+    testing::internal::CaptureStderr();
+    for (const char* name : {"alpha", "beta", "9th", "a b"})
       file->setVariable("VARIABLES", name, "");
+    testing::internal::GetCapturedStderr();
     setVariable("alpha", tricky.c_str());
     setVariable("beta", "42");
     ASSERT_TRUE(file->callMethod("saveNode", "VARIABLES", scriptArgTerminator));
-    EXPECT_STREQ(file->getProperty("children"), "2");  // names that are no XML names
+    EXPECT_STREQ(file->getProperty("children"), "3");  // a name that cannot be read back
   }
   scriptVariables.clear();
   stage.folder().write("more.xml",
@@ -248,57 +251,159 @@ TEST_F(XMLVariableFileTest, FindNodeReachesAnyDepth)
   EXPECT_STREQ(file->getProperty("var"), "deep");
 }
 
-// A damaged file is kept aside and an empty one started; what the writers write is read: a
-// value holding a quote, unescaped, and groups nested however deep.
-TEST_F(XMLVariableFileTest, OnlyADamagedFileIsKeptAside)
+// Damaged files, one after another under one name, and files that are not damaged: what the
+// script reads, what the file holds afterwards, what is kept aside and what is said. A damaged
+// file gives what the reader got before the damage and is written whole at once; its copy
+// takes a name that no later damage overwrites.
+TEST_F(XMLVariableFileTest, DamagedFilesKeepWhatCanBeRead)
 {
   const std::string head = "<?xml version=\"1.0\" standalone=\"yes\"?>\n<ZEB_DATA_FILE>\n";
+  const std::string saves = head +
+                            "<VARIABLES>\n<score VALUE=\"41\">\n</score>\n"
+                            "<player VALUE=\"Ann\">\n</player>\n<level VALUE=\"7\">\n"
+                            "</level>\n";
   std::string nested = head + "<VARIABLES>\n";
   std::string closing = "</VARIABLES>\n</ZEB_DATA_FILE>\n";
   for (int level = 1; level <= 300; ++level) {
     nested += "<g" + std::to_string(level) + ">\n";
     closing = "</g" + std::to_string(level) + ">\n" + closing;
   }
+  using Values = std::vector<std::pair<const char*, const char*>>;
+  const Values savedValues = {{"score", "41"}, {"player", "Ann"}, {"level", "7"}};
   const struct {
     const char* name;
     std::string text;
-    bool keptAside;
     const char* group;
-    std::vector<std::pair<const char*, const char*>> values;
+    Values values;       // read by "loadNode"
+    const char* keptAs;  // the copy of the damaged file, or none
+    const char* said;    // the start of what standard error says
   } cases[] = {
-      {"broken", head + "<VARIABLES\n", true, "VARIABLES", {}},
+      {"saves", saves + "<stars VALU", "VARIABLES", savedValues, "saves.xml.bad",
+       "e:\\saves.xml is damaged (unterminated tag at offset"},
+      {"saves", saves + "<!-- note\n<stars VALUE=\"3\">\n", "VARIABLES", savedValues,
+       "saves.xml.1.bad", "e:\\saves.xml is damaged (unterminated comment at offset"},
+      {"saves",
+       head + "<VARIABLES\n",
+       "VARIABLES",
+       {},
+       "saves.xml.2.bad",
+       "e:\\saves.xml is damaged (unterminated tag"},
       {"quoted",
        head + "<VARIABLES>\n<size VALUE=\"5\"\">\n</size>\n<who VALUE=\"Ann\">\n</who>\n" +
            "</VARIABLES>\n</ZEB_DATA_FILE>\n",
-       false,
        "VARIABLES",
-       {{"size", "5"}, {"who", "Ann"}}},
+       {{"size", "5"}, {"who", "Ann"}},
+       nullptr,
+       ""},
       {"nested",
        nested + "<deep VALUE=\"7\">\n</deep>\n" + closing,
-       false,
        "g300",
-       {{"deep", "7"}}},
+       {{"deep", "7"}},
+       nullptr,
+       ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.text.substr(c.text.size() - 20));
     scriptVariables.clear();
     const std::string file = std::string(c.name) + ".xml";
     stage.folder().write(file, c.text);
     testing::internal::CaptureStderr();
     auto opened = open(c.name);
-    testing::internal::GetCapturedStderr();
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_NE(opened->document(), nullptr);
-    EXPECT_EQ(std::filesystem::exists(stage.folder().file(file + ".bad")), c.keptAside);
-    if (c.keptAside) {
-      EXPECT_EQ(onDisk((file + ".bad").c_str()), c.text);
-      EXPECT_NE(onDisk(file.c_str()).find("<VARIABLES>"), std::string::npos);
-      continue;
-    }
-    EXPECT_EQ(opened->writeCount(), 0);
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), *c.said ? 1 : 0) << said;
     ASSERT_TRUE(opened->callMethod("loadNode", c.group, scriptArgTerminator));
     for (const auto& [variable, value] : c.values)
       EXPECT_STREQ(scriptVariables.getTextByName(variable), value) << variable;
+    if (!c.keptAs) {
+      EXPECT_EQ(opened->writeCount(), 0);
+      continue;
+    }
+    EXPECT_NE(said.find("kept as " + std::string(c.keptAs)), std::string::npos) << said;
+    EXPECT_EQ(onDisk(c.keptAs), c.text);
+    // The file holds what was read, and what the script saves next.
+    const std::string rewritten = onDisk(file.c_str());
+    EXPECT_NE(rewritten.find("<VARIABLES>"), std::string::npos) << rewritten;
+    for (const auto& [variable, value] : c.values)
+      EXPECT_NE(rewritten.find("<" + std::string(variable) + " VALUE=\"" + value + "\">"),
+                std::string::npos)
+          << rewritten;
+    opened->setVariable("VARIABLES", "stars", "3");
+    EXPECT_NE(onDisk(file.c_str()).find("<stars VALUE=\"3\">"), std::string::npos);
   }
+  // Without room for a copy, the damaged file is read and left as it is.
+  const std::string damaged = saves + "<stars VALU";
+  stage.folder().write("full.xml", damaged);
+  stage.folder().makeFolder("full.xml.bad");
+  for (int n = 1; n <= 9; ++n)
+    stage.folder().makeFolder("full.xml." + std::to_string(n) + ".bad");
+  testing::internal::CaptureStderr();
+  auto full = open("full");
+  full->setVariable("VARIABLES", "stars", "3");
+  EXPECT_FALSE(full->write());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no copy of it could be kept (full.xml.bad to full.xml.9.bad hold the "
+                      "copies of earlier damage), so nothing is written over it"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(onDisk("full.xml"), damaged);
+  ASSERT_TRUE(full->callMethod("loadNode", "VARIABLES", scriptArgTerminator));
+  EXPECT_STREQ(scriptVariables.getTextByName("player"), "Ann");
+}
+
+// Element and attribute names: each that the reader reads back as written is made and comes
+// back with its value, after "loadNode" and "saveNode" too, whatever the script language would
+// read the name as; any other is refused, said, and changes no element.
+TEST_F(XMLVariableFileTest, NamesThatReadBackAreMadeAndOthersSaid)
+{
+  const struct {
+    std::string name;
+    bool made;
+  } names[] = {{"2ndTry", true}, {"1st", true},      {"a.b", true}, {"x|1", true},  {"-n", true},
+               {"a b", false},   {"x/", false},      {"/x", false}, {"a>b", false}, {"q\"t", false},
+               {"!--c", false},  {"a&amp;b", false}, {"", false}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    scriptVariables.clear();
+    std::filesystem::remove(stage.folder().file("names.xml"));
+    auto file = open("names");
+    testing::internal::CaptureStderr();
+    file->callMethod("addNode", n.name.c_str(), scriptArgTerminator);
+    file->callMethod("addAttribute", "VALUE", "gold", scriptArgTerminator);
+    file->callMethod("addAttribute", "VALUE", "gold", scriptArgTerminator);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.empty(), n.made) << said;
+    if (!n.made) {
+      EXPECT_NE(said.find("\"" + n.name + "\" cannot be the name of an element"), std::string::npos)
+          << said;
+    }
+    // The variable group is as it was.
+    file->callMethod("selectRoot", scriptArgTerminator);
+    file->setProperty("currentNode", "VARIABLES");
+    EXPECT_STREQ(file->getProperty("currentNode"), "VARIABLES");
+    EXPECT_STREQ(file->getProperty("attributes"), "0");
+    EXPECT_STREQ(file->getProperty("children"), n.made ? "1" : "0");
+    file.reset();
+    if (!n.made) continue;
+    // Read back, loaded into a variable and saved from it unchanged.
+    scriptVariables.clear();
+    auto again = open("names");
+    ASSERT_TRUE(again->callMethod("loadNode", "VARIABLES", scriptArgTerminator));
+    ASSERT_TRUE(again->callMethod("saveNode", "VARIABLES", scriptArgTerminator));
+    again.reset();
+    EXPECT_NE(onDisk("names.xml").find("<" + n.name + " VALUE=\"gold\">"), std::string::npos)
+        << onDisk("names.xml");
+  }
+  // An attribute's name is held to the same rule.
+  auto file = open("names");
+  testing::internal::CaptureStderr();
+  file->callMethod("addAttribute", "a=b", "1", scriptArgTerminator);
+  file->callMethod("addAttribute", "2nd", "1", scriptArgTerminator);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("\"a=b\" cannot be the name of an attribute"),
+      std::string::npos);
+  EXPECT_STREQ(file->getProperty("attributes"), "1");
 }
 
 TEST_F(XMLVariableFileTest, AKilledWriteLeavesTheOldOrTheNewFile)

@@ -15,6 +15,7 @@
 #include "framework/OMLinkToObj.h"
 #include "framework/OMPathDirectory.h"
 #include "framework/OMQueriedFile.h"
+#include "framework/OMSafeSave.h"
 #include "framework/OMXMLDocument.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
@@ -31,25 +32,51 @@ constexpr char valueName[] = "VALUE";
 // What "RESULT" may hold of a name and value, with the terminator.
 constexpr std::size_t resultLimit = 1024;
 
-bool isNameStart(unsigned char c)
-{
-  return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
-}
-
-// Only names the file can hold and read back become elements.
-bool isXMLName(const char* name)
-{
-  if (!name || !isNameStart(static_cast<unsigned char>(*name))) return false;
-  for (const char* p = name + 1; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (!isNameStart(c) && !std::isdigit(c) && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
 const char* textOf(const OMXMLString& string)
 {
   return string.text() ? string.text() : "";
+}
+
+bool holdsNothingElse(const OMXMLElement& element)
+{
+  return element.texts().isEmpty() && element.comments().isEmpty() && element.children().isEmpty();
+}
+
+// Whether the reader reads an element of that name back as the writer writes it, with and
+// without attributes, and inside an element of any name.
+bool readsBackAsElementName(const char* name)
+{
+  // "</x>" would end an enclosing element x.
+  if (!name || !*name || *name == '/') return false;
+  const std::string element =
+      std::string("<") + name + ">\n</" + name + ">\n<" + name + " A=\"1\">\n</" + name + ">\n";
+  OMXMLDocument probe;
+  if (!probe.parse(element.data(), element.size()) || !probe.root()->texts().isEmpty() ||
+      !probe.root()->comments().isEmpty() || probe.root()->children().count() != 2)
+    return false;
+  int attributes = 0;
+  return !probe.root()->children().firstThat([&](OMXMLElement* each) {
+    const char* value = each->attributeValue("A");
+    const bool same = each->name().equals(name) && holdsNothingElse(*each) &&
+                      each->attributes().count() == attributes &&
+                      (!attributes || std::strcmp(value, "1") == 0);
+    ++attributes;
+    return !same;
+  });
+}
+
+// Whether the reader reads an attribute of that name back as the writer writes it.
+bool readsBackAsAttributeName(const char* name)
+{
+  if (!name || !*name) return false;
+  const std::string element = std::string("<x ") + name + "=\"1\">\n</x>\n";
+  OMXMLDocument probe;
+  if (!probe.parse(element.data(), element.size()) || probe.root()->children().count() != 1)
+    return false;
+  const OMXMLElement& x = *probe.root()->children().first();
+  const char* value = x.attributeValue(name);
+  return x.attributes().count() == 1 && value && std::strcmp(value, "1") == 0 &&
+         holdsNothingElse(x);
 }
 
 // The n-th (from 1) item of a list, or null.
@@ -82,6 +109,16 @@ OMXMLElement* lastMatch(OMXMLElement* root, const char* name)
 int textNumber(OMWord text)
 {
   return std::atoi(reinterpret_cast<const char*>(text));
+}
+
+// The script variable that keeps an element's value, made when missing. An element's name is a
+// variable's name even where the script language would read it as a literal or an expression
+// ("1st", "a.b"), so that a value stored under it comes back as it was.
+YVariable* variableNamed(const char* name)
+{
+  YVariable* variable = scriptVariables.at(scriptVariables.add(name, -1));
+  if (variable && variable->kind == YVariable::plainVariable) return variable;
+  return scriptVariables.at(scriptVariables.findOrAddKind(name, -1, YVariable::plainVariable));
 }
 
 }  // namespace
@@ -130,22 +167,31 @@ void RXMLDatFile::load()
     return;
   }
   document_ = std::make_unique<OMXMLDocument>(path_.c_str());
-  if (document_->error()) {
-    // A damaged file is kept aside, never written over.
-    const std::string kept = path_ + ".bad";
-    forgetQueriedFile(path_.c_str());
-    const bool moved = MoveFileExA(path_.c_str(), kept.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    const std::string message = "RXMLDatFile: \"" + path_ + "\" does not parse (" +
-                                document_->error() + ")" + (moved ? ", kept as .bad\n" : "\n");
-    OutputDebugStringA(message.c_str());
-    document_.reset();
-    if (!moved) return;
-    startNewDocument();
-    return;
-  }
+  if (document_->error()) keepDamagedFile();
   document_->find(rootName);
   document_->find(groupName);
+}
+
+void RXMLDatFile::keepDamagedFile()
+{
+  // What the reader got before the damage is used; the file as it was is kept aside, and the
+  // file is written again at once, so that it reads whole from now on.
+  std::string whyNot;
+  const std::string kept = keepDamagedCopy(path_, path_ + ".bad", &whyNot);
+  const std::string said =
+      path_ + " is damaged (" + document_->error() + "); what could be read of it is used, and ";
+  if (kept.empty()) {
+    std::fprintf(stderr, "%sno copy of it could be kept (%s), so nothing is written over it\n",
+                 said.c_str(), whyNot.c_str());
+    writeRefused_ = true;
+    return;
+  }
+  std::fprintf(stderr, "%sthe file as it was is kept as %s\n", said.c_str(),
+               fileNameOf(kept).c_str());
+  OMXMLElement* root = document_->root()->findDescendant(rootName);
+  if (!root) root = document_->root()->addChild(rootName);
+  if (!root->findDescendant(groupName)) root->addChild(groupName);
+  write();
 }
 
 void RXMLDatFile::startNewDocument()
@@ -165,7 +211,7 @@ OMXMLElement* RXMLDatFile::current() const
 
 bool RXMLDatFile::write()
 {
-  if (path_.empty() || !document_) return false;
+  if (path_.empty() || !document_ || writeRefused_) return false;
   const std::string temporary = path_ + ".tmp";
   forgetQueriedFile(path_.c_str());
   bool saved = false;
@@ -189,10 +235,21 @@ void RXMLDatFile::conditionalWrite()
   if (writeMethod_ == writeAlways) write();
 }
 
+bool RXMLDatFile::refusesName(const char* name, NameKind kind) const
+{
+  const bool readsBack =
+      kind == NameKind::element ? readsBackAsElementName(name) : readsBackAsAttributeName(name);
+  if (readsBack) return false;
+  std::fprintf(stderr, "%s: \"%s\" cannot be the name of an %s there, so it is not added\n",
+               path_.c_str(), name ? name : "",
+               kind == NameKind::element ? "element" : "attribute");
+  return true;
+}
+
 void RXMLDatFile::setAttribute(const char* name, const char* value)
 {
   OMXMLElement* element = current();
-  if (!element || !isXMLName(name)) return;
+  if (!element || refusesName(name, NameKind::attribute)) return;
   if (element->attributeValue(name)) {
     element->setAttribute(name, value);
     conditionalWrite();
@@ -212,12 +269,16 @@ void RXMLDatFile::setFirstAttribute(OMXMLElement* element, const char* value)
 
 bool RXMLDatFile::moveToGroup(const char* name)
 {
-  return document_ && document_->find(name) != nullptr;
+  if (!document_) return false;
+  // After a name that was refused the cursor is on no element: searches start at the root.
+  if (!current()) document_->setCurrent(document_->root());
+  return document_->find(name) != nullptr;
 }
 
 void RXMLDatFile::setVariable(const char* group, const char* name, const char* value)
 {
-  if (!document_ || !isXMLName(group) || !isXMLName(name)) return;
+  if (!document_ || refusesName(group, NameKind::element) || refusesName(name, NameKind::element))
+    return;
   if (!moveToGroup(group)) document_->setCurrent(document_->root()->addChild(group));
   OMXMLElement* element = current();
   OMXMLElement* variable = element->children().firstThat(
@@ -274,11 +335,9 @@ OMWord RXMLDatFile::loadNodeMember()
 {
   if (!moveToGroup(popScriptArg())) return 1;
   current()->children().firstThat([](OMXMLElement* child) {
-    const char* name = textOf(child->name());
     const char* value = child->attributeValue(valueName);
     value = value ? value : "";
-    const int index = scriptVariables.add(name, -1, value);
-    if (YVariable* variable = scriptVariables.at(index)) variable->setText(value);
+    if (YVariable* variable = variableNamed(textOf(child->name()))) variable->setText(value);
     return false;
   });
   return 1;
@@ -288,8 +347,7 @@ OMWord RXMLDatFile::saveNodeMember()
 {
   if (!moveToGroup(popScriptArg())) return 1;
   current()->children().firstThat([](OMXMLElement* child) {
-    const int index = scriptVariables.add(textOf(child->name()), -1, nullptr);
-    YVariable* variable = scriptVariables.at(index);
+    YVariable* variable = variableNamed(textOf(child->name()));
     setFirstAttribute(child, variable ? variable->getText() : "");
     return false;
   });
@@ -312,7 +370,7 @@ OMWord RXMLDatFile::createArrayMember()
 
 void RXMLDatFile::setArray(const char* group, const char* base, int count, const char* value)
 {
-  if (!document_ || !isXMLName(group)) return;
+  if (!document_ || refusesName(group, NameKind::element)) return;
   if (!moveToGroup(group)) document_->setCurrent(document_->root()->addChild(group));
   OMXMLElement* element = current();
   // An array has no more elements than a script has variables to load them into. The names
@@ -325,9 +383,11 @@ void RXMLDatFile::setArray(const char* group, const char* base, int count, const
   });
   bool added = false;
   char name[resultLimit];
+  // "%s.%d" names read back, or not, whatever the number.
+  std::snprintf(name, sizeof name, "%s.1", base);
+  if (count > 0 && refusesName(name, NameKind::element)) return;
   for (int i = 1; i <= count; ++i) {
     std::snprintf(name, sizeof name, "%s.%d", base, i);
-    if (!isXMLName(name)) continue;
     if (const auto found = existing.find(name); found != existing.end()) {
       setFirstAttribute(found->second, value);
       continue;
@@ -344,7 +404,12 @@ void RXMLDatFile::setArray(const char* group, const char* base, int count, const
 OMWord RXMLDatFile::addNodeMember()
 {
   const char* name = popScriptArg();
-  if (!document_ || !isXMLName(name)) return 1;
+  if (!document_) return 1;
+  if (refusesName(name, NameKind::element)) {
+    // Whatever follows for the element that was not made changes no other.
+    document_->setCurrent(nullptr);
+    return 1;
+  }
   OMXMLElement* base = current();
   if (!base) {
     base = document_->root()->findDescendant(groupName);
@@ -465,7 +530,7 @@ OMWord RXMLDatFile::getCurrentNode(OMWord buffer)
 
 OMWord RXMLDatFile::setCurrentNode(OMWord text)
 {
-  if (document_) document_->find(reinterpret_cast<const char*>(text));
+  moveToGroup(reinterpret_cast<const char*>(text));
   return 1;
 }
 

@@ -40,7 +40,11 @@ class RXMLDatFile : public OMScriptableObject {
 
  private:
   void load();
+  void keepDamagedFile();
   void startNewDocument();
+  // Says so when the reader would not read the name back as it is written.
+  enum class NameKind { element, attribute };
+  bool refusesName(const char* name, NameKind kind) const;
   void conditionalWrite();
   // The elements "%s.%d" of the base and 1 to count in the group, each given the value.
   void setArray(const char* group, const char* base, int count, const char* value);
@@ -86,6 +90,8 @@ class RXMLDatFile : public OMScriptableObject {
   int writeMethod_ = writeAlways;
   std::string lastFound_;
   int writeCount_ = 0;
+  // A damaged file of which no copy could be kept is never written over.
+  bool writeRefused_ = false;
 
   static DirectoryLookup dataDirectory_;
 };
