@@ -235,6 +235,20 @@ TEST_F(AssessmentDemoRunsHeadless, FirstRunMatchesItsGoldens)
   EXPECT_EQ(tonesInOrder(samples, speech), speech);
 }
 
+// Run 1b: "START" pressed, dragged far off, back on and released there: it stays in its place
+// all the while, and the click starts the race.
+TEST_F(AssessmentDemoRunsHeadless, StartDraggedOffStaysAndBackOnIsClicked)
+{
+  const Result result = copy.run(
+      "at 1500 snap splash\nat 1600 press 317 419\nat 1650 move 620 20\nat 1900 snap start-off\n"
+      "at 1950 move 317 419\nat 2000 release 317 419\nat 2500 close\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")).rfind("start\n", 0), 0u);
+  EXPECT_EQ(snapIn(copy.snaps(), "start-off")
+                .differencesApartFromPointers(snapIn(copy.snaps(), "splash"), {{0, 0}, {620, 20}}),
+            0);
+}
+
 // Run 2 in the same folders: "Ann" is known and her visits are counted on; the delete button
 // leaves no result file; the main program is started again.
 TEST_F(AssessmentDemoRunsHeadless, SecondRunKnowsAnnAndDeletesTheResults)

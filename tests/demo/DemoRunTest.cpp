@@ -114,32 +114,9 @@ void expectGoldenSnaps(const std::string& run, const Result& result, const DemoC
   expectSnapsAsGoldens(run, goldenSnaps(run), result.out, copy.snaps());
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-
-  bool blackAt(int x, int y) const
-  {
-    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
-    return rgb[at] == 0 && rgb[at + 1] == 0 && rgb[at + 2] == 0;
-  }
-  bool sameAt(const Picture& other, int x, int y, int otherX, int otherY) const
-  {
-    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
-    const std::size_t there =
-        (std::size_t(otherY) * std::size_t(other.width) + std::size_t(otherX)) * 3;
-    return std::equal(rgb.begin() + long(at), rgb.begin() + long(at) + 3,
-                      other.rgb.begin() + long(there));
-  }
-};
-
 Picture snapOf(const DemoCopy& copy, const std::string& name)
 {
-  Picture picture;
-  EXPECT_TRUE(omtest::readPng(copy.snaps() + "/" + name + ".png", picture.width, picture.height,
-                              picture.rgb))
-      << name;
-  return picture;
+  return snapIn(copy.snaps(), name);
 }
 
 // The times of the input script's clicks.
@@ -305,6 +282,29 @@ TEST_F(DemoRunsHeadless, SecondCopyRaisesTheFirst)
   EXPECT_FALSE(fs::exists(other.inWork("KORVANIX.DAT")));
 
   EXPECT_TRUE(running.waitForOutput("\nraised\n", 60)) << running.output();
+}
+
+// Run 4b: a press on the greeting, the ball or "Go" and a drag far off moves none of them: the
+// screen is as it was a second before (one round of the ball). "Go" dragged off, back on and
+// released there is a click; so is "Back" on screen 2, which does not move either.
+TEST_F(DemoRunsHeadless, DragsMoveNothingAndAButtonDraggedBackOnIsClicked)
+{
+  const Result result = copy.run(
+      "at 1000 snap start\n"
+      "at 1100 press 320 100\nat 1150 move 620 20\nat 1200 release 620 20\n"
+      "at 1300 press 130 230\nat 1350 move 620 20\nat 1400 release 620 20\n"
+      "at 1500 press 320 424\nat 1550 move 620 20\nat 2000 snap go-off\n"
+      "at 2050 move 320 424\nat 2100 release 320 424\n"
+      "at 3000 snap screen2\n"
+      "at 3100 press 320 424\nat 3150 move 620 20\nat 3300 snap back-off\n"
+      "at 3350 move 320 424\nat 3400 release 320 424\n"
+      "at 4500 key Esc\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")), readFile(goldens + "/debug.expected"));
+  const Picture start = snapOf(copy, "start"), screen2 = snapOf(copy, "screen2");
+  EXPECT_EQ(snapOf(copy, "go-off").differencesApartFromPointers(start, {{0, 0}, {620, 20}}), 0);
+  EXPECT_EQ(snapOf(copy, "back-off").differencesApartFromPointers(screen2, {{320, 424}, {620, 20}}),
+            0);
 }
 
 // Run 5: a screen larger than 640 x 480. The warning shows once, its box ticked; the game
