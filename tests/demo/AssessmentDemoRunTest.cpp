@@ -249,6 +249,29 @@ TEST_F(AssessmentDemoRunsHeadless, StartDraggedOffStaysAndBackOnIsClicked)
             0);
 }
 
+// Run 1c: while the splash is up, a second start brings the running program forward and ends
+// at once; the program looks as it did, its stage still over its frame.
+TEST_F(AssessmentDemoRunsHeadless, ASecondStartRaisesTheFirstAsItWas)
+{
+  const std::string runtime = temp.makeFolder("runtime");
+  std::map<std::string, std::string> first =
+      copy.settings("at 1500 snap ready\nraised\nsnap raised\nclose\n");
+  first["XDG_RUNTIME_DIR"] = runtime;
+  DemoProgram running(MARLOVIND_PATH, copy.work(), first);
+  ASSERT_TRUE(running.waitForOutput("snap ready", 60)) << running.errors();
+
+  const AssessmentCopy other(temp.path() + "/other");
+  std::map<std::string, std::string> second = other.settings("");
+  second["XDG_RUNTIME_DIR"] = runtime;
+  DemoProgram late(MARLOVIND_PATH, other.work(), second);
+  EXPECT_EQ(late.wait(60), 0) << late.errors();
+  EXPECT_EQ(late.output(), "");
+  EXPECT_FALSE(fs::exists(other.inWork("debug.txt")));
+
+  // The splash as the first run shows it, before and after.
+  expectSameSnapBeforeAndAfterARaise(running, goldenSnaps("first").at(0));
+}
+
 // Run 2 in the same folders: "Ann" is known and her visits are counted on; the delete button
 // leaves no result file; the main program is started again.
 TEST_F(AssessmentDemoRunsHeadless, SecondRunKnowsAnnAndDeletesTheResults)

@@ -186,6 +186,18 @@ inline std::vector<std::string> snapLines(const std::string& out)
   return lines;
 }
 
+// A run that snapped "ready" and, after another copy brought it forward, "raised": it ends by
+// itself, and both snaps are the golden one ("NAME CHECKSUM").
+inline void expectSameSnapBeforeAndAfterARaise(DemoProgram& running, const std::string& golden)
+{
+  EXPECT_EQ(running.wait(60), 0) << running.errors();
+  const std::vector<std::string> snaps = snapLines(running.output());
+  ASSERT_EQ(snaps.size(), 2u) << running.output();
+  const std::string name = golden.substr(0, golden.find(' '));
+  for (const std::string& snap : snaps)
+    EXPECT_EQ(name + snap.substr(snap.find(' ')), golden) << snap;
+}
+
 // The golden snaps of one run in a goldens file of "RUN NAME CHECKSUM" lines: "NAME CHECKSUM"
 // in order.
 inline std::vector<std::string> goldenSnapsOf(const std::string& file, const std::string& run)

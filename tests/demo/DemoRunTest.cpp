@@ -257,17 +257,16 @@ TEST_F(DemoRunsHeadless, DamagedPlayerFileStartsANewPlayer)
   EXPECT_EQ(snaps[0], goldenSnaps("first").at(0));
 }
 
-// Run 4: while one copy runs, a second one started in another work folder brings the first
-// forward and ends at once, without a trace.
+// Run 4: while one copy runs (on screen 2, which holds still), a second one started in another
+// work folder brings the first forward and ends at once, without a trace; the first looks as
+// it did, its stage in front.
 TEST_F(DemoRunsHeadless, SecondCopyRaisesTheFirst)
 {
   DemoCopy other(temp.path() + "/other");
   const std::string runtime = temp.makeFolder("runtime");
-  // The first copy runs on the real clock and waits for input that comes much later.
-  std::map<std::string, std::string> first =
-      copy.settings("at 100 snap ready\nat 60000 key Esc\n", runtime);
-  first.erase("OM_CLOCK");
-  Program running(copy.work(), first);
+  Program running(copy.work(), copy.settings("at 1500 click 320 424\nat 2500 snap ready\n"
+                                             "raised\nsnap raised\nkey Esc\n",
+                                             runtime));
   ASSERT_TRUE(running.waitForOutput("snap ready", 60)) << running.errors();
 
   std::map<std::string, std::string> second = other.settings("", runtime);
@@ -281,7 +280,8 @@ TEST_F(DemoRunsHeadless, SecondCopyRaisesTheFirst)
   EXPECT_FALSE(fs::exists(other.inWork("debug.txt")));
   EXPECT_FALSE(fs::exists(other.inWork("KORVANIX.DAT")));
 
-  EXPECT_TRUE(running.waitForOutput("\nraised\n", 60)) << running.output();
+  // Screen 2 as the first run shows it, before and after.
+  expectSameSnapBeforeAndAfterARaise(running, goldenSnaps("first").at(2));
 }
 
 // Run 4b: a press on the greeting, the ball or "Go" and a drag far off moves none of them: the
