@@ -272,6 +272,18 @@ TEST_F(AssessmentDemoRunsHeadless, ASecondStartRaisesTheFirstAsItWas)
   expectSameSnapBeforeAndAfterARaise(running, goldenSnaps("first").at(0));
 }
 
+// A plug-in class library beside the program, built against the engine, gives the scripts its
+// class: the program provides what the library needs of the engine.
+TEST_F(AssessmentDemoRunsHeadless, APluginLibraryGivesTheScriptsItsClass)
+{
+  fs::copy_file(PLUGIN_PATH, copy.inWork("TPlugThing.qzl"));
+  std::ofstream(copy.folder() + "/install/PScripts/mthRacer.mps", std::ios::binary)
+      << "thing=TPlugThing 17\rget thing weight weight\rsay weight\rwait\r";
+  const Result result = copy.run("at 500 close\n", {{"OM_TRACE", "1"}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")), "17\n") << result.err;
+}
+
 // Run 2 in the same folders: "Ann" is known and her visits are counted on; the delete button
 // leaves no result file; the main program is started again.
 TEST_F(AssessmentDemoRunsHeadless, SecondRunKnowsAnnAndDeletesTheResults)

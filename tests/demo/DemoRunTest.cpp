@@ -398,6 +398,20 @@ TEST_F(DemoRunsHeadless, ArcadeSceneMatchesItsGoldens)
   }
 }
 
+// A plug-in class library beside the game, built against the engine, gives the scripts its
+// class: the game provides what the library needs of the engine.
+TEST_F(DemoRunsHeadless, APluginLibraryGivesTheScriptsItsClass)
+{
+  fs::copy_file(PLUGIN_PATH, copy.inWork("TPlugThing.qzl"));
+  std::ofstream(copy.inWork("../cd/scripts/Startup.mps"), std::ios::binary)
+      << "yield off\rscene=RScenePort\rset scene appClose closeAsked\r"
+         "thing=TPlugThing 17\rget thing weight weight\rsay weight\rwait\r"
+         "procedure closeAsked\r[\r  play scene exitSelected 1\r]\r";
+  const Result result = copy.run("at 500 key Esc\n", {{"OM_TRACE", "1"}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")), "17\n") << result.err;
+}
+
 // Run 6: deeper screens (after the colour warning, continued), on GDI and on DirectDraw in a
 // window, look as the 16-bit screen does once their colours are cut to 5 bits a channel: the
 // screens, the ball and buttons, and the exit movie's frames.
