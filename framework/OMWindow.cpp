@@ -103,7 +103,10 @@ OMWindow::OMWindow(const OMRect& rect, int kind, int adjust, Placement placement
   } else if (adjust == 1) {
     AdjustWindowRect(&area, style, FALSE);
   }
-  HWND parent = app && !onScreen_ ? app->frameWindow() : nullptr;
+  // In the frame, the frame is the parent; on the screen, it is the owner, which keeps the
+  // window over the frame whenever the frame is brought to the top (another start of the
+  // program raises it).
+  HWND parent = app ? app->frameWindow() : nullptr;
   window_ = CreateWindowExA(0, childClassName(), nullptr, style, area.left, area.top,
                             area.right - area.left, area.bottom - area.top, parent, nullptr,
                             OMApp::programInstance(), nullptr);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "framework/OMApp.h"
 #include "framework/OMCursor.h"
 #include "framework/OMMemCanvas.h"
 #include "framework/OMPrintParameters.h"
@@ -248,10 +247,9 @@ int printCanvas(OMCanvas* canvas, const char* documentName)
       mode->dmPrintQuality = DMRES_HIGH;
     }
     if (HDC dc = CreateDCA(names.driver, names.device, names.port, mode)) {
-      if (checkPrinterBitmaps(dc) == 0 &&
-          (!OMApp::canvasesUseDirectDraw() || canvas->depth() == 8)) {
+      // Whatever the display: the canvas is read through its lock, on a DirectDraw surface too.
+      if (checkPrinterBitmaps(dc) == 0)
         result = printOnDevice(dc, canvas, documentName, canvas->depth());
-      }
       DeleteDC(dc);
     }
     if (mode != nullptr) GlobalUnlock(printer.dialog.hDevMode);

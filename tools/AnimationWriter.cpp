@@ -89,6 +89,20 @@ int AnimationWriter::addImage(Image image)
   return int(images_.size()) - 1;
 }
 
+AnimationWriter::Sequence AnimationWriter::framesSequence(const std::vector<int>& images,
+                                                          Ending ending)
+{
+  Sequence sequence;
+  for (const int image : images) {
+    // A hold ahead of each frame: a new animation rests on its first one, and each later
+    // frame is reached by its number, never played through.
+    if (ending == Ending::hold) sequence.entries.push_back({0, 0, hold, 0});
+    sequence.entries.push_back({0, 0, std::int16_t(image), 0});
+  }
+  if (ending == Ending::loop) sequence.entries.push_back({0, 0, loop, 0});
+  return sequence;
+}
+
 void AnimationWriter::addSequence(Sequence sequence)
 {
   if (sequence.closed && (sequence.entries.empty() || sequence.entries.back().image != end))

@@ -49,6 +49,12 @@ class AnimationWriter {
     bool closed = true;
   };
 
+  // How a sequence of frames ends: it stops after the last, plays round, or pauses on each
+  // frame with the first one at rest (a push button's up, down and disabled images).
+  enum class Ending { once, loop, hold };
+  // The frames of these images in order, with that ending.
+  static Sequence framesSequence(const std::vector<int>& images, Ending ending);
+
   void setFrameRate(int framesPerSecond) { frameRate_ = framesPerSecond; }
   void setBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
   // Where the animation places itself: 12 bits each for x and y (-2047 to 2048), z 0 to 255.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "tools/AnimationWriter.h"
 #include "tools/BackgroundWriter.h"
@@ -16,6 +17,21 @@ std::string upper(std::string text)
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return char(std::toupper(c)); });
   return text;
+}
+
+// The ending a name stands for ("once", "loop" or "hold"); false for another name.
+bool animationEnding(const std::string& name, AnimationWriter::Ending& ending)
+{
+  static constexpr std::pair<const char*, AnimationWriter::Ending> names[] = {
+      {"once", AnimationWriter::Ending::once},
+      {"loop", AnimationWriter::Ending::loop},
+      {"hold", AnimationWriter::Ending::hold}};
+  for (const auto& [text, value] : names)
+    if (name == text) {
+      ending = value;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -75,7 +91,8 @@ bool animationFromPngs(const std::string& ending,
                        const std::vector<std::vector<std::uint8_t>>& pngs,
                        std::vector<std::uint8_t>& resource, std::string& error)
 {
-  if (ending != "once" && ending != "loop" && ending != "hold") {
+  AnimationWriter::Ending kind;
+  if (!animationEnding(ending, kind)) {
     error = "the ending is once, loop or hold, not \"" + ending + "\"";
     return false;
   }
@@ -85,7 +102,7 @@ bool animationFromPngs(const std::string& ending,
   }
   AnimationWriter writer;
   writer.setFrameRate(8);
-  AnimationWriter::Sequence sequence;
+  std::vector<int> images;
   std::array<std::uint8_t, 768> palette{};
   for (std::size_t i = 0; i < pngs.size(); ++i) {
     pngfile::Image image;
@@ -100,13 +117,10 @@ bool animationFromPngs(const std::string& ending,
       error = frame + ": its palette is not the first frame's";
       return false;
     }
-    const int index = writer.addImage(AnimationWriter::Image::fromPixels(
-        image.width, image.height, image.indices, image.transparentIndex));
-    sequence.entries.push_back(AnimationWriter::Entry{0, 0, std::int16_t(index), 0});
-    if (ending == "hold") sequence.entries.push_back({0, 0, AnimationWriter::hold, 0});
+    images.push_back(writer.addImage(AnimationWriter::Image::fromPixels(
+        image.width, image.height, image.indices, image.transparentIndex)));
   }
-  if (ending == "loop") sequence.entries.push_back({0, 0, AnimationWriter::loop, 0});
-  writer.addSequence(sequence);
+  writer.addSequence(AnimationWriter::framesSequence(images, kind));
   if (writer.build(resource)) return true;
   error = writer.error();
   return false;

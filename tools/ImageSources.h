@@ -13,6 +13,7 @@ bool convertPngSource(const std::string& type, const std::vector<std::uint8_t>& 
 
 // An animation of several palette PNGs (one image each, in order; all with the first one's
 // palette) at 8 frames a second. ending: "once" (plays them and stops), "loop" (plays them
-// round) or "hold" (one frame a step that holds, as a push button's images are).
-bool animationFromPngs(const std::string& ending, const std::vector<std::vector<std::uint8_t>>& pngs,
+// round) or "hold" (each frame held, the first at rest, as a push button's images are).
+bool animationFromPngs(const std::string& ending,
+                       const std::vector<std::vector<std::uint8_t>>& pngs,
                        std::vector<std::uint8_t>& resource, std::string& error);

@@ -131,6 +131,8 @@ class Picture {
   pngfile::Image image_;
 };
 
+using Ending = AnimationWriter::Ending;
+
 struct Placement {
   int x = 0, y = 0, z = 0;
 };
@@ -145,19 +147,15 @@ class Output {
   }
   // An animation of the frames (one image each, in order) at 8 frames a second, placed where
   // the program shows it when it is given no place: "once" stops at the end, "loop" plays
-  // round, "hold" holds each frame (a push button's images).
-  void animation(int id, const std::vector<Picture>& frames, const char* ending = "once",
+  // round, "hold" holds each frame, the first at rest (a push button's images).
+  void animation(int id, const std::vector<Picture>& frames, Ending ending = Ending::once,
                  Placement at = {}, const std::string& name = "")
   {
     AnimationWriter writer = placedWriter(at);
-    AnimationWriter::Sequence sequence;
-    for (const Picture& frame : frames) {
-      sequence.entries.push_back({0, 0, std::int16_t(writer.addImage(frame.pixels())), 0});
-      if (std::string(ending) == "hold")
-        sequence.entries.push_back({0, 0, AnimationWriter::hold, 0});
-    }
-    if (std::string(ending) == "loop") sequence.entries.push_back({0, 0, AnimationWriter::loop, 0});
-    writer.addSequence(sequence);
+    std::vector<int> images;
+    for (const Picture& frame : frames)
+      images.push_back(writer.addImage(frame.pixels()));
+    writer.addSequence(AnimationWriter::framesSequence(images, ending));
     save(name.empty() ? std::to_string(id) : name, writer);
   }
   bool ok() const { return ok_; }
@@ -513,10 +511,10 @@ void drawRace(Output& out)
 {
   out.animation(13400, raceRoad());
   // The ride shows the horn and the corners where the race does.
-  out.animation(13100, horn(), "once", {161, 346, 150});
+  out.animation(13100, horn(), Ending::once, {161, 346, 150});
   const Placement corners[] = {{40, 0, 20}, {509, 0, 20}, {40, 201, 20}, {502, 203, 20}};
   for (int i = 0; i < 4; ++i)
-    out.animation(13101 + i, {corner(i)}, "once", corners[i]);
+    out.animation(13101 + i, {corner(i)}, Ending::once, corners[i]);
   out.animation(13137, fuelGauge());
   out.animation(13257, stalledHorn());
   out.animation(13288, {star(32, yellow)});
@@ -592,38 +590,38 @@ Picture face()
 // The ride's parts, each placed where the ride shows it.
 void drawRide(Output& out)
 {
-  out.animation(13400, rideScenery(), "once", {40, 0, 10}, "ride-13400");
+  out.animation(13400, rideScenery(), Ending::once, {40, 0, 10}, "ride-13400");
   const Placement vehicleAt{40, 0, 120};
-  out.animation(2001, vehicle(8, -120, 200, red), "once", vehicleAt);
-  out.animation(2002, vehicle(4, 200, 200, red), "loop", vehicleAt);
-  out.animation(2003, vehicle(8, 200, 530, red), "once", vehicleAt);
-  out.animation(2004, button("EXIT", red), "hold", {470, 380, 150});
+  out.animation(2001, vehicle(8, -120, 200, red), Ending::once, vehicleAt);
+  out.animation(2002, vehicle(4, 200, 200, red), Ending::loop, vehicleAt);
+  out.animation(2003, vehicle(8, 200, 530, red), Ending::once, vehicleAt);
+  out.animation(2004, button("EXIT", red), Ending::hold, {470, 380, 150});
   Picture leave(360, 180, colour(255, 255, 204));
   leave.centredText("LEAVE THE RIDE?", 50, 3, black);
-  out.animation(2005, {leave}, "once", {140, 150, 220});
-  out.animation(2006, button("YES", green), "hold", {160, 260, 221});
-  out.animation(2007, button("NO", red), "hold", {320, 260, 221});
-  out.animation(2008, finishFlag(), "once", {280, 100, 130});
-  out.animation(2009, sparkle(64), "loop", {560, 20, 30});
-  out.animation(2010, {star(48, yellow), star(56, orange), star(64, yellow)}, "once",
+  out.animation(2005, {leave}, Ending::once, {140, 150, 220});
+  out.animation(2006, button("YES", green), Ending::hold, {160, 260, 221});
+  out.animation(2007, button("NO", red), Ending::hold, {320, 260, 221});
+  out.animation(2008, finishFlag(), Ending::once, {280, 100, 130});
+  out.animation(2009, sparkle(64), Ending::loop, {560, 20, 30});
+  out.animation(2010, {star(48, yellow), star(56, orange), star(64, yellow)}, Ending::once,
                 {378, 308, 145});
-  out.animation(2011, button("KEEP", green), "hold", {140, 370, 40});
-  out.animation(2012, button("DELETE", red), "hold", {340, 370, 40});
-  out.animation(2013, {star(40, colour(255, 204, 0))}, "once", {0, 0, 50});
+  out.animation(2011, button("KEEP", green), Ending::hold, {140, 370, 40});
+  out.animation(2012, button("DELETE", red), Ending::hold, {340, 370, 40});
+  out.animation(2013, {star(40, colour(255, 204, 0))}, Ending::once, {0, 0, 50});
   Picture bye(400, 120, colour(204, 255, 204));
   bye.centredText("SEE YOU SOON!", 60, 4, black);
-  out.animation(2014, {bye}, "once", {120, 180, 100});
-  out.animation(2020, {face()}, "once", {200, 300, 200});
+  out.animation(2014, {bye}, Ending::once, {120, 180, 100});
+  out.animation(2020, {face()}, Ending::once, {200, 300, 200});
   // Eight problems (1100 + k) and four answers each (1200 + 4k + a, the right one first): dots
   // and their number for the counting area, a shape and its twin for the shapes area.
   for (int k = 0; k < 8; ++k) {
     const bool shapes = k % 2;
-    out.animation(1100 + k, {shapes ? shape(k, 100) : dots(k / 2 + 2, 100, blue)}, "once",
+    out.animation(1100 + k, {shapes ? shape(k, 100) : dots(k / 2 + 2, 100, blue)}, Ending::once,
                   {30, 310, 100});
     for (int a = 0; a < 4; ++a)
       out.animation(1200 + 4 * k + a,
-                    {shapes ? shape(k + a, 80) : digitPicture(k / 2 + 2 + a, 80, blue)}, "once",
-                    {370, 310, 140});
+                    {shapes ? shape(k + a, 80) : digitPicture(k / 2 + 2 + a, 80, blue)},
+                    Ending::once, {370, 310, 140});
   }
 }
 
@@ -640,7 +638,7 @@ int main(int argc, char** argv)
   out.screen("signin", signInScreen());
   out.screen("ride", rideScreen());
   out.screen("confirm", confirmScreen());
-  out.animation(1000, button("START", blue), "hold");
+  out.animation(1000, button("START", blue), Ending::hold);
   drawRace(out);
   drawRide(out);
   return out.ok() ? 0 : 1;

@@ -163,9 +163,8 @@ OMWord MoveAction::forget(OMWord object)
 {
   const void* gone = reinterpret_cast<const void*>(object);
   if (gone == target_) forgetTarget();
-  if (gone != animation_) return 1;
-  animation_ = nullptr;
-  // Nothing paces the move any more: it ends where it stands, so no wait for it hangs.
-  if (isActive()) finish();
+  // Nothing paces the move any more: the target stays where it stands, and the move runs on
+  // until it is halted, which still puts the target at the end.
+  if (gone == animation_) animation_ = nullptr;
   return 1;
 }

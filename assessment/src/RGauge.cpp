@@ -56,3 +56,8 @@ void RGauge::thumbMoved()
 {
   if (needle_) needle_->setPosition(thumb().left(), thumb().top());
 }
+
+OMAnimation* RGauge::pressedPartImage(int mode) const
+{
+  return mode == dragging ? needle_.get() : nullptr;
+}

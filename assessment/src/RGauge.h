@@ -24,6 +24,7 @@ class RGauge : public RSliderBase {
 
  protected:
   void thumbMoved() override;
+  OMAnimation* pressedPartImage(int mode) const override;
 
  private:
   int x_, y_, faceId_;

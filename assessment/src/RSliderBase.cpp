@@ -6,6 +6,7 @@
 
 #include "framework/OMLinkToObj.h"
 #include "framework/OMSystem.h"
+#include "trinkets/src/OMAnimation.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void RSliderBase::onMouseDown()
   else
     mode_ = valueAt(pointer_) > value_ ? afterThumb : beforeThumb;
   grabInput(1, 0);
-  if (mode_ == onDecrement || mode_ == onIncrement) showArrow(mode_, true);
+  showPressed(true);
   firstStepTime_ = windowClock();
   step();
 }
@@ -135,9 +136,14 @@ void RSliderBase::onMouseUp()
 
 void RSliderBase::endPress()
 {
-  if (mode_ == onDecrement || mode_ == onIncrement) showArrow(mode_, false);
+  showPressed(false);
   mode_ = notPressed;
   grabInput(0, 0);
+}
+
+void RSliderBase::showPressed(bool pressed) const
+{
+  if (OMAnimation* image = pressedPartImage(mode_)) image->goToFrame(pressed ? 2 : 1, 1);
 }
 
 void RSliderBase::tick()
@@ -155,7 +161,7 @@ void RSliderBase::step()
     case onIncrement: {
       const OMRect& arrow = mode_ == onDecrement ? decrement_ : increment_;
       const bool on = arrow.containsPoint(pointer_);
-      showArrow(mode_, on);
+      showPressed(on);
       if (on) changeValue(std::int64_t(value_) + (mode_ == onDecrement ? -arrowStep_ : arrowStep_));
       return;
     }

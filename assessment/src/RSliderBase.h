@@ -11,6 +11,8 @@
 // What the three sliders share: a value from 0 to the maximum, a track with a thumb and two
 // arrows, and the press logic: a click steps at once, a held press repeats after 20 ticks on
 // every pass. Each change raises "moved" unless it was asked silently.
+class OMAnimation;
+
 class RSliderBase : public OMTrinket {
  public:
   // A request of this much or more is silent and stands for the value less silentOffset.
@@ -52,9 +54,10 @@ class RSliderBase : public OMTrinket {
   // Lays the parts out; the thumb goes to the value's place.
   void setGeometry(const OMRect& track, const OMRect& thumb, const OMRect& decrement,
                    const OMRect& increment);
-  // The thumb and its images moved; arrows shown pressed or not.
+  // The thumb and its images moved.
   virtual void thumbMoved() {}
-  virtual void showArrow(int /*mode*/, bool /*pressed*/) {}
+  // The image of the part a press holds (the thumb dragged, an arrow), or none.
+  virtual OMAnimation* pressedPartImage(int /*mode*/) const { return nullptr; }
 
  private:
   int along(const OMPoint& point) const { return vertical_ ? point.y : point.x; }
@@ -68,6 +71,8 @@ class RSliderBase : public OMTrinket {
   // One step of the press; false when the slider was dropped by a handler.
   void step();
   void endPress();
+  // The part the press holds shows its pressed frame (2), or its normal one (1).
+  void showPressed(bool pressed) const;
   OMWord getPositionMember(OMWord buffer);
   OMWord setPositionMember(OMWord text);
 

@@ -71,8 +71,16 @@ void RWSlider::thumbMoved()
   if (thumbImage_) thumbImage_->setPosition(thumb().left(), thumb().top());
 }
 
-void RWSlider::showArrow(int mode, bool pressed)
+OMAnimation* RWSlider::pressedPartImage(int mode) const
 {
-  OMAnimation* image = mode == onDecrement ? decrementImage_.get() : incrementImage_.get();
-  if (image) image->goToFrame(pressed ? 2 : 1, 1);
+  switch (mode) {
+    case dragging:
+      return thumbImage_.get();
+    case onDecrement:
+      return decrementImage_.get();
+    case onIncrement:
+      return incrementImage_.get();
+    default:
+      return nullptr;
+  }
 }

@@ -25,7 +25,7 @@ class RWSlider : public RSliderBase {
 
  protected:
   void thumbMoved() override;
-  void showArrow(int mode, bool pressed) override;
+  OMAnimation* pressedPartImage(int mode) const override;
 
  private:
   int x_, y_, length_;

@@ -161,9 +161,9 @@ TEST_F(MoveActionTest, EachFrameStepsTheTargetUntilItPassesItsEnd)
   }
 }
 
-// The pacer deleted mid-move ends the move where the target stands; a later halt still puts
-// the target at the end, and the target deleted leaves nothing to move.
-TEST_F(MoveActionTest, DeletedObjectsAreForgottenAndTheMoveEnds)
+// The pacer deleted mid-move leaves the target where it stands and the move running, unfinished,
+// until a halt puts the target at the end; the target deleted leaves nothing to move.
+TEST_F(MoveActionTest, DeletedObjectsAreForgottenAndTheMoveRunsUntilHalted)
 {
   const OMLinkToFct link(&countFinish);
   std::unique_ptr<Action> action =
@@ -174,11 +174,14 @@ TEST_F(MoveActionTest, DeletedObjectsAreForgottenAndTheMoveEnds)
   positionsPerFrame(2);
   ASSERT_EQ(target->x(), 15);
   pacer.reset();
-  EXPECT_EQ(finishes, 1);
-  EXPECT_EQ(action->isActive(), 0);
   stage.passes(50, 10);
   EXPECT_EQ(target->x(), 15);
+  EXPECT_EQ(action->isActive(), 1);
+  action->pause();
+  action->resume();
   action->halt();
+  EXPECT_EQ(action->isActive(), 0);
+  EXPECT_EQ(finishes, 0);
   EXPECT_EQ(target->x(), 100);
   target.reset();
   action->halt();

@@ -2,8 +2,12 @@
 // ticks, track pages that stop under the pointer, drags, image pieces and state texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assessment/src/RGauge.h"
 #include "assessment/src/RSlider.h"
@@ -39,6 +43,27 @@ class SliderTest : public ::testing::Test {
     const OMLinkToFct counter(&countMove);
     object->connect("moved", &counter, nullptr);
     return std::unique_ptr<T>(static_cast<T*>(object.release()));
+  }
+  // The image sliders' pieces: a thumb (also the gauge's needle) of 15 x 20 and arrows of
+  // 15 x 17, each with a normal and a pressed frame held, the first at rest, as a button's are.
+  void addSliderImages()
+  {
+    const std::vector<OMFrameEntry> held = {
+        OMFrameEntry{0, 0, OMFrameEntry::hold, 0}, OMFrameEntry{0, 0, 0, 0},
+        OMFrameEntry{0, 0, OMFrameEntry::hold, 0}, OMFrameEntry{0, 0, 1, 0}};
+    omtest::AnimationBuilder thumb, arrows;
+    thumb.addImage(15, 20, 3);
+    thumb.addImage(15, 20, 6);
+    thumb.addSequence(held);
+    arrows.addImage(15, 17, 4);
+    arrows.addImage(15, 17, 5);
+    arrows.addSequence(held);
+    arrows.addSequence(held);
+    NEResourceWriter pictures;
+    pictures.add("ASEQ", std::to_string(RWSlider::thumbImageId), thumb.build());
+    pictures.add("ASEQ", std::to_string(RWSlider::arrowImageId), arrows.build());
+    pictures.add("ASEQ", std::to_string(RGauge::needleImageId), thumb.build());
+    stage.addResourceFile("sliders.rsc", pictures);
   }
   static std::string state(const OMTrinket& trinket)
   {
@@ -170,21 +195,66 @@ TEST_F(SliderTest, TrackPressesPageUntilThePointerAndDragsFollowIt)
   EXPECT_EQ(movedCount, before);
 }
 
+// A press on the thumb (the gauge's needle) or an arrow shows that part's second frame, the
+// pressed one, for as long as the press lasts, even off the part while the thumb is dragged;
+// the release shows the first again. The other parts keep their first frame.
+TEST_F(SliderTest, PressedPartsShowTheirSecondFrameUntilTheRelease)
+{
+  addSliderImages();
+  auto slider = make<RWSlider>("RWSlider", "200 100 100 1 10 3");
+  auto gauge = make<RGauge>("RGauge", "50 300 0 8 0");
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(gauge, nullptr);
+  slider->setProperty("position", "5");
+
+  // The frame each image piece shows, by the piece's top left corner.
+  const auto framesShown = [&] {
+    std::map<std::pair<int, int>, int> frames;
+    OMTrinketWindow::mainHost()->trinkets().forEach([&](OMTrinket* trinket) {
+      if (auto* image = dynamic_cast<OMAnimation*>(trinket))
+        frames[{image->rect().left(), image->rect().top()}] = image->frameNumber();
+    });
+    return frames;
+  };
+  const std::map<std::pair<int, int>, int> atRest = framesShown();
+  ASSERT_EQ(atRest.size(), 4u);
+  for (const auto& [corner, frame] : atRest)
+    EXPECT_EQ(frame, 1) << corner.first << "," << corner.second;
+  struct Press {
+    const char* part;
+    int x, y;                   // where it is pressed
+    int offX, offY;             // where the pointer goes while pressed
+    std::pair<int, int> shown;  // the piece's corner
+  };
+  const Press presses[] = {
+      {"the thumb, dragged off", 207, 145, 400, 145, {200, 140}},
+      {"the decrement arrow", 207, 90, 207, 90, {200, 83}},
+      {"the increment arrow", 207, 210, 207, 210, {200, 200}},
+      {"the gauge's needle", 157, 310, 400, 310, {150, 300}},
+  };
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.part);
+    stage.passes(1, 1000);
+    stage.press(press.x, press.y);
+    EXPECT_EQ(framesShown().at(press.shown), 2);
+    stage.host().moveMouse(press.offX, press.offY);
+    stage.settle();
+    std::map<std::pair<int, int>, int> shown = framesShown();
+    // The thumb moved with the value; what counts is the frame.
+    EXPECT_EQ(
+        std::count_if(shown.begin(), shown.end(), [](const auto& f) { return f.second == 2; }), 1);
+    stage.release(press.offX, press.offY);
+    shown = framesShown();
+    EXPECT_TRUE(
+        std::all_of(shown.begin(), shown.end(), [](const auto& f) { return f.second == 1; }));
+    slider->setProperty("position", "5");
+    gauge->setProperty("position", "0");
+  }
+}
+
 TEST_F(SliderTest, ImageSlidersTakeTheirPiecesSizes)
 {
-  omtest::AnimationBuilder thumb, arrows;
-  thumb.addImage(15, 20, 3);
-  thumb.addSequence({OMFrameEntry{0, 0, 0, 0}});
-  arrows.addImage(15, 17, 4);
-  arrows.addImage(15, 17, 5);
-  arrows.addSequence({OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, 1, 0}});
-  arrows.addSequence({OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, 1, 0}});
-  NEResourceWriter pictures;
-  pictures.add("ASEQ", "9666", thumb.build());
-  pictures.add("ASEQ", "9668", arrows.build());
-  pictures.add("ASEQ", "9667", thumb.build());
-  stage.addResourceFile("sliders.rsc", pictures);
-
+  addSliderImages();
   auto slider = make<RWSlider>("RWSlider", "200 100 100 1 10 3");
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(state(*slider), "200 100 100 1 10 3");

@@ -235,6 +235,55 @@ TEST_F(AssessmentDemoRunsHeadless, FirstRunMatchesItsGoldens)
   EXPECT_EQ(tonesInOrder(samples, speech), speech);
 }
 
+// Run 1b: "START" pressed, dragged far off, back on and released there: it stays in its place
+// all the while, and the click starts the race.
+TEST_F(AssessmentDemoRunsHeadless, StartDraggedOffStaysAndBackOnIsClicked)
+{
+  const Result result = copy.run(
+      "at 1500 snap splash\nat 1600 press 317 419\nat 1650 move 620 20\nat 1900 snap start-off\n"
+      "at 1950 move 317 419\nat 2000 release 317 419\nat 2500 close\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")).rfind("start\n", 0), 0u);
+  EXPECT_EQ(snapIn(copy.snaps(), "start-off")
+                .differencesApartFromPointers(snapIn(copy.snaps(), "splash"), {{0, 0}, {620, 20}}),
+            0);
+}
+
+// Run 1c: while the splash is up, a second start brings the running program forward and ends
+// at once; the program looks as it did, its stage still over its frame.
+TEST_F(AssessmentDemoRunsHeadless, ASecondStartRaisesTheFirstAsItWas)
+{
+  const std::string runtime = temp.makeFolder("runtime");
+  std::map<std::string, std::string> first =
+      copy.settings("at 1500 snap ready\nraised\nsnap raised\nclose\n");
+  first["XDG_RUNTIME_DIR"] = runtime;
+  DemoProgram running(MARLOVIND_PATH, copy.work(), first);
+  ASSERT_TRUE(running.waitForOutput("snap ready", 60)) << running.errors();
+
+  const AssessmentCopy other(temp.path() + "/other");
+  std::map<std::string, std::string> second = other.settings("");
+  second["XDG_RUNTIME_DIR"] = runtime;
+  DemoProgram late(MARLOVIND_PATH, other.work(), second);
+  EXPECT_EQ(late.wait(60), 0) << late.errors();
+  EXPECT_EQ(late.output(), "");
+  EXPECT_FALSE(fs::exists(other.inWork("debug.txt")));
+
+  // The splash as the first run shows it, before and after.
+  expectSameSnapBeforeAndAfterARaise(running, goldenSnaps("first").at(0));
+}
+
+// A plug-in class library beside the program, built against the engine, gives the scripts its
+// class: the program provides what the library needs of the engine.
+TEST_F(AssessmentDemoRunsHeadless, APluginLibraryGivesTheScriptsItsClass)
+{
+  fs::copy_file(PLUGIN_PATH, copy.inWork("TPlugThing.qzl"));
+  std::ofstream(copy.folder() + "/install/PScripts/mthRacer.mps", std::ios::binary)
+      << "thing=TPlugThing 17\rget thing weight weight\rsay weight\rwait\r";
+  const Result result = copy.run("at 500 close\n", {{"OM_TRACE", "1"}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")), "17\n") << result.err;
+}
+
 // Run 2 in the same folders: "Ann" is known and her visits are counted on; the delete button
 // leaves no result file; the main program is started again.
 TEST_F(AssessmentDemoRunsHeadless, SecondRunKnowsAnnAndDeletesTheResults)

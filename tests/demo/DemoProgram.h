@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/PngWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToneMeter.h"
 
@@ -128,6 +129,53 @@ struct Result {
   int signal = 0;  // the signal that ended the program, 0 when it ended by itself
   std::string out, err;
 };
+// A snapshot's pixels (8-bit red, green, blue, rows top first).
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  bool blackAt(int x, int y) const
+  {
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    return rgb[at] == 0 && rgb[at + 1] == 0 && rgb[at + 2] == 0;
+  }
+  bool sameAt(const Picture& other, int x, int y, int otherX, int otherY) const
+  {
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    const std::size_t there =
+        (std::size_t(otherY) * std::size_t(other.width) + std::size_t(otherX)) * 3;
+    return std::equal(rgb.begin() + long(at), rgb.begin() + long(at) + 3,
+                      other.rgb.begin() + long(there));
+  }
+  // The pixels that differ from the other picture's, outside the pointer's box (32 x 32 from
+  // its hot spot) at each of the points: the cursor is drawn in the snapshots.
+  int differencesApartFromPointers(const Picture& other,
+                                   const std::vector<std::pair<int, int>>& pointers) const
+  {
+    if (other.width != width || other.height != height) return width * height;
+    const auto underPointer = [&](int x, int y) {
+      return std::any_of(pointers.begin(), pointers.end(), [&](const auto& p) {
+        return x >= p.first && x < p.first + 32 && y >= p.second && y < p.second + 32;
+      });
+    };
+    int differences = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        differences += !underPointer(x, y) && !sameAt(other, x, y, x, y);
+    return differences;
+  }
+};
+
+// The snapshot NAME.png of a run's snapshot folder.
+inline Picture snapIn(const std::string& folder, const std::string& name)
+{
+  Picture picture;
+  EXPECT_TRUE(
+      omtest::readPng(folder + "/" + name + ".png", picture.width, picture.height, picture.rgb))
+      << name;
+  return picture;
+}
+
 // The "snap NAME CHECKSUM" lines of a run's standard output, in order.
 inline std::vector<std::string> snapLines(const std::string& out)
 {
@@ -136,6 +184,18 @@ inline std::vector<std::string> snapLines(const std::string& out)
   for (std::string line; std::getline(text, line);)
     if (line.rfind("snap ", 0) == 0) lines.push_back(line.substr(5));
   return lines;
+}
+
+// A run that snapped "ready" and, after another copy brought it forward, "raised": it ends by
+// itself, and both snaps are the golden one ("NAME CHECKSUM").
+inline void expectSameSnapBeforeAndAfterARaise(DemoProgram& running, const std::string& golden)
+{
+  EXPECT_EQ(running.wait(60), 0) << running.errors();
+  const std::vector<std::string> snaps = snapLines(running.output());
+  ASSERT_EQ(snaps.size(), 2u) << running.output();
+  const std::string name = golden.substr(0, golden.find(' '));
+  for (const std::string& snap : snaps)
+    EXPECT_EQ(name + snap.substr(snap.find(' ')), golden) << snap;
 }
 
 // The golden snaps of one run in a goldens file of "RUN NAME CHECKSUM" lines: "NAME CHECKSUM"

@@ -114,32 +114,9 @@ void expectGoldenSnaps(const std::string& run, const Result& result, const DemoC
   expectSnapsAsGoldens(run, goldenSnaps(run), result.out, copy.snaps());
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-
-  bool blackAt(int x, int y) const
-  {
-    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
-    return rgb[at] == 0 && rgb[at + 1] == 0 && rgb[at + 2] == 0;
-  }
-  bool sameAt(const Picture& other, int x, int y, int otherX, int otherY) const
-  {
-    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
-    const std::size_t there =
-        (std::size_t(otherY) * std::size_t(other.width) + std::size_t(otherX)) * 3;
-    return std::equal(rgb.begin() + long(at), rgb.begin() + long(at) + 3,
-                      other.rgb.begin() + long(there));
-  }
-};
-
 Picture snapOf(const DemoCopy& copy, const std::string& name)
 {
-  Picture picture;
-  EXPECT_TRUE(omtest::readPng(copy.snaps() + "/" + name + ".png", picture.width, picture.height,
-                              picture.rgb))
-      << name;
-  return picture;
+  return snapIn(copy.snaps(), name);
 }
 
 // The times of the input script's clicks.
@@ -280,17 +257,16 @@ TEST_F(DemoRunsHeadless, DamagedPlayerFileStartsANewPlayer)
   EXPECT_EQ(snaps[0], goldenSnaps("first").at(0));
 }
 
-// Run 4: while one copy runs, a second one started in another work folder brings the first
-// forward and ends at once, without a trace.
+// Run 4: while one copy runs (on screen 2, which holds still), a second one started in another
+// work folder brings the first forward and ends at once, without a trace; the first looks as
+// it did, its stage in front.
 TEST_F(DemoRunsHeadless, SecondCopyRaisesTheFirst)
 {
   DemoCopy other(temp.path() + "/other");
   const std::string runtime = temp.makeFolder("runtime");
-  // The first copy runs on the real clock and waits for input that comes much later.
-  std::map<std::string, std::string> first =
-      copy.settings("at 100 snap ready\nat 60000 key Esc\n", runtime);
-  first.erase("OM_CLOCK");
-  Program running(copy.work(), first);
+  Program running(copy.work(), copy.settings("at 1500 click 320 424\nat 2500 snap ready\n"
+                                             "raised\nsnap raised\nkey Esc\n",
+                                             runtime));
   ASSERT_TRUE(running.waitForOutput("snap ready", 60)) << running.errors();
 
   std::map<std::string, std::string> second = other.settings("", runtime);
@@ -304,7 +280,31 @@ TEST_F(DemoRunsHeadless, SecondCopyRaisesTheFirst)
   EXPECT_FALSE(fs::exists(other.inWork("debug.txt")));
   EXPECT_FALSE(fs::exists(other.inWork("KORVANIX.DAT")));
 
-  EXPECT_TRUE(running.waitForOutput("\nraised\n", 60)) << running.output();
+  // Screen 2 as the first run shows it, before and after.
+  expectSameSnapBeforeAndAfterARaise(running, goldenSnaps("first").at(2));
+}
+
+// Run 4b: a press on the greeting, the ball or "Go" and a drag far off moves none of them: the
+// screen is as it was a second before (one round of the ball). "Go" dragged off, back on and
+// released there is a click; so is "Back" on screen 2, which does not move either.
+TEST_F(DemoRunsHeadless, DragsMoveNothingAndAButtonDraggedBackOnIsClicked)
+{
+  const Result result = copy.run(
+      "at 1000 snap start\n"
+      "at 1100 press 320 100\nat 1150 move 620 20\nat 1200 release 620 20\n"
+      "at 1300 press 130 230\nat 1350 move 620 20\nat 1400 release 620 20\n"
+      "at 1500 press 320 424\nat 1550 move 620 20\nat 2000 snap go-off\n"
+      "at 2050 move 320 424\nat 2100 release 320 424\n"
+      "at 3000 snap screen2\n"
+      "at 3100 press 320 424\nat 3150 move 620 20\nat 3300 snap back-off\n"
+      "at 3350 move 320 424\nat 3400 release 320 424\n"
+      "at 4500 key Esc\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")), readFile(goldens + "/debug.expected"));
+  const Picture start = snapOf(copy, "start"), screen2 = snapOf(copy, "screen2");
+  EXPECT_EQ(snapOf(copy, "go-off").differencesApartFromPointers(start, {{0, 0}, {620, 20}}), 0);
+  EXPECT_EQ(snapOf(copy, "back-off").differencesApartFromPointers(screen2, {{320, 424}, {620, 20}}),
+            0);
 }
 
 // Run 5: a screen larger than 640 x 480. The warning shows once, its box ticked; the game
@@ -396,6 +396,20 @@ TEST_F(DemoRunsHeadless, ArcadeSceneMatchesItsGoldens)
     fs::create_directories("failed-frames");
     std::ofstream("failed-frames/arcade-debug.txt", std::ios::binary) << log;
   }
+}
+
+// A plug-in class library beside the game, built against the engine, gives the scripts its
+// class: the game provides what the library needs of the engine.
+TEST_F(DemoRunsHeadless, APluginLibraryGivesTheScriptsItsClass)
+{
+  fs::copy_file(PLUGIN_PATH, copy.inWork("TPlugThing.qzl"));
+  std::ofstream(copy.inWork("../cd/scripts/Startup.mps"), std::ios::binary)
+      << "yield off\rscene=RScenePort\rset scene appClose closeAsked\r"
+         "thing=TPlugThing 17\rget thing weight weight\rsay weight\rwait\r"
+         "procedure closeAsked\r[\r  play scene exitSelected 1\r]\r";
+  const Result result = copy.run("at 500 key Esc\n", {{"OM_TRACE", "1"}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(copy.inWork("debug.txt")), "17\n") << result.err;
 }
 
 // Run 6: deeper screens (after the colour warning, continued), on GDI and on DirectDraw in a

@@ -38,6 +38,7 @@
 #include "tests/support/AnimationBuilder.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/PauseRuns.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tools/BackgroundWriter.h"
@@ -751,6 +752,8 @@ std::string savePicture(const std::string& name, const std::vector<std::uint16_t
 // resolution or colour warning: full screen at 640x480 in 16 bits when "DisplayFullScreen"
 // asks for it, else a window. Each run goes on for 200 passes of the start script's stage;
 // full screen shows the very pixels of the plain windowed game, and the desktop comes back.
+// The start script prints the stage first, on every display; where the stage shows the windowed
+// game's pixels, its page is the windowed game's.
 TEST_F(GameStartTest, WithDirectDrawTheGameRunsFullScreenOrInAWindow)
 {
   NEResourceWriter writer;
@@ -760,7 +763,7 @@ TEST_F(GameStartTest, WithDirectDrawTheGameRunsFullScreenOrInAWindow)
   writeResources(writer, map);
   cd.write("scripts/Startup.mps",
            "Scene 50\rb=RAnimation 200 150 1\rc=RAnimation 140 160 2\r"
-           "GameStartProbe\rwait\r");
+           "PrintScreen\rGameStartProbe\rwait\r");
 
   struct Display {
     int width, height, depth;
@@ -812,13 +815,31 @@ TEST_F(GameStartTest, WithDirectDrawTheGameRunsFullScreenOrInAWindow)
   };
   passesToRun = 200;
   std::vector<std::vector<std::uint16_t>> windowed;
+  std::vector<omtest::RgbPicture> windowedPage;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     seen = Seen{};
     work.write("korvanix.INI",
                std::string("[Velmora Trasko Adventures - CD]\nCDDrive=D:\\\n") + c.settings);
+    const TempFolder prints;
+    const ScopedEnv printDir("OM_PRINT_DIR", prints.path());
     EXPECT_EQ(start(c.desktop.width, c.desktop.height, c.desktop.depth), 0);
     passTask.reset();
+    std::vector<std::filesystem::path> printed;
+    for (const auto& entry : std::filesystem::directory_iterator(prints.path()))
+      printed.push_back(entry.path());
+    ASSERT_EQ(printed.size(), 1u);
+    const std::vector<omtest::RgbPicture> page = omtest::readPdfImages(printed[0].string());
+    ASSERT_EQ(page.size(), 1u);
+    if (windowedPage.empty()) {
+      windowedPage = page;
+      // The picture's blue left half and grey right half.
+      EXPECT_NE(page[0].colour(page[0].width / 4, page[0].height / 8),
+                page[0].colour(page[0].width * 3 / 4, page[0].height / 8));
+    }
+    if (c.samePicture) {
+      EXPECT_TRUE(page[0].rgb == windowedPage[0].rgb) << "the page is not the windowed game's";
+    }
     const bool fullScreen = c.mode == 5;
     EXPECT_EQ(warnings, 0);
     EXPECT_TRUE(boxes.empty());

@@ -193,10 +193,11 @@ TEST(HeadlessRunTest, SnapshotsPrintTheirHashAndWriteThePicture)
   }
 }
 
-TEST(HeadlessRunTest, BadSnapNamesAreRefused)
+TEST(HeadlessRunTest, BadSnapNamesAndWordsAfterRaisedAreRefused)
 {
   omhost::HeadlessHost& host = omtest::startSession();
-  for (const char* line : {"snap", "snap ../up", "snap .hidden", "snap a b", "snap a/b"}) {
+  for (const char* line :
+       {"snap", "snap ../up", "snap .hidden", "snap a b", "snap a/b", "raised now"}) {
     std::string error;
     EXPECT_FALSE(host.parseInputScript(line, error)) << line;
     EXPECT_NE(error.find("line 1"), std::string::npos) << line;

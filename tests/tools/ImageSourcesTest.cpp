@@ -154,7 +154,7 @@ TEST(ImageSources, FramesBecomeOneAnimationWithItsEnding)
     std::vector<int> images;  // the sequence's entries, control codes included
   } made[] = {
       {"!aseq loop f0.png f1.png f2.png", {0, 1, 2, loop, end}},
-      {"!aseq hold f0.png f1.png", {0, hold, 1, hold, end}},
+      {"!aseq hold f0.png f1.png", {hold, 0, hold, 1, end}},
       {"!aseq once f2.png", {0, end}},
   };
   for (const auto& m : made) {

@@ -4,6 +4,7 @@ Scene "SplashScreen"
 setMenu 0
 fadeFromBlack
 start=RPButton 240 400 1000
+set start movable 0
 set start hit startRace
 wait
 

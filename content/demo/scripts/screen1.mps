@@ -1,5 +1,6 @@
 ; Screen 1: the greeting (a welcome back once the player has seen screen 2), the ball and
-; the "Go" button. The caller has set the scene and ends the transition.
+; the "Go" button, all fixed in their places. The caller has set the scene and ends the
+; transition.
 procedure screenOne
 [
   greeting="Hello, Demo"
@@ -10,8 +11,11 @@ procedure screenOne
   words=RText greeting 320 100 1
   set words font 300
   set words color 65535 65535 65535
+  set words movable 0
   ball=RAnimation 100 200 210
+  set ball movable 0
   go=RPButton 240 400 200
+  set go movable 0
   set go hit goHit
 ]
 

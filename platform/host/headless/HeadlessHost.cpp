@@ -176,6 +176,11 @@ bool HeadlessHost::nextInput(InputEvent& event, bool wait)
     return true;
   }
   while (!scripted_.empty()) {
+    if (scripted_.front().untilRaised) {
+      if (raises_ == 0) return false;
+      scripted_.pop_front();
+      continue;
+    }
     const std::uint32_t now = clockMilliseconds();
     const std::uint32_t due = scripted_.front().due;
     if (static_cast<std::int32_t>(due - now) > 0) {
@@ -427,6 +432,15 @@ bool HeadlessHost::parseInputScript(const std::string& text, std::string& error)
         return false;
       }
       due = static_cast<std::uint32_t>(when);
+    }
+    if (command == "raised") {
+      std::string extra;
+      if (words >> extra) {
+        error = "input script line " + std::to_string(number) + ": \"raised\" takes nothing";
+        return false;
+      }
+      parsed.push_back(TimedEvent{due, InputEvent{}, {}, true});
+      continue;
     }
     if (command == "snap") {
       std::string name, extra;

@@ -28,7 +28,8 @@ namespace omhost {
 // Commands: move X Y; click X Y; rclick X Y; press X Y; release X Y; key NAME (press and
 // release: F5, Enter, Esc, Left, a, ...); keydown NAME; keyup NAME; text WORD... (typed with
 // Shift where needed); close; activate; deactivate; snap NAME (see snap(); NAME is made of
-// letters, digits, "-", "_" and ".", not first).
+// letters, digits, "-", "_" and ".", not first); raised (the lines after it wait until another
+// copy of the program has brought this one forward).
 //
 // Unattended runs: OM_CLOCK=step:MS runs the host clock as a stepping clock (HostClock.h) from
 // 0; OM_AUDIO_CAPTURE=file keeps what the audio sink consumes from the start and writes it as a
@@ -106,11 +107,13 @@ class HeadlessHost : public Host {
 
  private:
   int presetBoxAnswer(const DialogRecord& dialog);
-  // An input event, or a snapshot when snap names one.
+  // An input event, a snapshot when snap names one, or a hold until another copy of the
+  // program has brought this one forward.
   struct TimedEvent {
     std::uint32_t due;
     InputEvent event;
     std::string snap;
+    bool untilRaised = false;
   };
 
   std::deque<InputEvent> pending_;
