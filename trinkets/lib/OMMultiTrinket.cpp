@@ -6,6 +6,7 @@
 
 #include "framework/OMEdition.h"
 #include "framework/OMLinkToObj.h"
+#include "framework/OMLinkWhileAlive.h"
 #include "framework/OMSystem.h"
 #include "trinkets/lib/ScriptCoordinate.h"
 #include "trinkets/src/OMSParameter.h"
@@ -146,10 +147,11 @@ void OMMultiTrinket::addPiece(OMTrinket* trinket, int layer, int id, int owned)
 void OMMultiTrinket::setForwardingHooks(OMTrinket* trinket)
 {
   using Link = OMLinkToObj<OMMultiTrinket>;
-  const Link doubleClick(this, &OMMultiTrinket::forwardDoubleClick);
-  const Link press(this, &OMMultiTrinket::forwardMouseDown);
-  const Link drag(this, &OMMultiTrinket::forwardDrag);
-  const Link release(this, &OMMultiTrinket::forwardMouseUp);
+  // A copy of the piece takes these along and may outlive the container.
+  const OMLinkWhileAlive doubleClick(Link(this, &OMMultiTrinket::forwardDoubleClick), {alive_});
+  const OMLinkWhileAlive press(Link(this, &OMMultiTrinket::forwardMouseDown), {alive_});
+  const OMLinkWhileAlive drag(Link(this, &OMMultiTrinket::forwardDrag), {alive_});
+  const OMLinkWhileAlive release(Link(this, &OMMultiTrinket::forwardMouseUp), {alive_});
   trinket->setDoubleClickHook(&doubleClick);
   trinket->setMouseDownHook(&press);
   trinket->setDragHook(&drag);
