@@ -11,6 +11,7 @@
 #include "framework/OMCursor.h"
 #include "framework/OMFont.h"
 #include "game/MachineChecks.h"
+#include "game/RWorldPort.h"
 #include "game/ScreenFunctions.h"
 #include "tests/game/GlobalFunctionsTestSupport.h"
 #include "tests/support/CopyTable.h"
@@ -142,6 +143,8 @@ TEST_F(GlobalFunctionsTest, EveryCopyOutlivesItsOriginalAndItsOwners)
   const GameAnimationOpener opener;
   copytable::run(forms, factoryextremes::actors(globalfn::buttonImage),
                  [](int count) { passes(count, 10); });
+  // The fields that the world port's methods added go with the world, as at the game's end.
+  RWorldPort::shutdown();
 }
 
 // One text file at a time, written as Windows writes text; pair files read back as items and
