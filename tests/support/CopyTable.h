@@ -90,8 +90,11 @@ inline bool endsTheProgram(const std::string& name)
 inline std::string using_(OMScriptableObject& survivor, const std::string& s)
 {
   std::string text = "yield off\r";
-  const std::vector<std::string> argumentSets = {"", " 1 1 1 1 1 1", " \"o\" 1 1", " \"k\" 1 1",
-                                                 " \"m\" 1 1", " \"c\" 1 1"};
+  std::vector<std::string> argumentSets = {"", " 1 1 1 1 1 1", " \"o\" 1 1", " \"k\" 1 1",
+                                           " \"m\" 1 1", " \"c\" 1 1"};
+  // Numbers at and past the ends of 32 bits, which positions and sizes are held against.
+  for (const std::string& number : factoryextremes::extremes())
+    argumentSets.push_back(factoryextremes::replaced(" # # # # # #", number));
   std::set<std::string> seen;
   // The walk keeps a saved cursor in the list, which is all it changes.
   auto& members = const_cast<OMList<OMScriptableObjectProperty>&>(survivor.members());
