@@ -21,10 +21,10 @@
 #include "trinkets/src/rvar/YVariableTable.h"
 
 // Every class's object copied by assignment, as scripts copy ("b=a", "last=RECEIVER"): the
-// object is made and given to every kind of owner that takes it (a multi-piece trinket, a
-// puzzle, a queue), then copied. Either the original or the copy is dropped, with or without
-// the owners; what is left is pressed, dragged and let go, and every one of its members is
-// played, set and read from a script, before it is dropped too. Run under the sanitizers, a
+// object is made and given to every kind of owner that takes it (a dialog, a multi-piece
+// trinket, a puzzle, a queue), then copied. Either the original or the copy is dropped, with
+// or without the owners; what is left is pressed, dragged and let go, and every one of its
+// members is played, set and read from a script, before it is dropped too. Run under the sanitizers, a
 // copy that still reaches what went with its original ends the run.
 namespace copytable {
 
@@ -43,7 +43,7 @@ inline const std::vector<Parting>& partings()
   return all;
 }
 
-inline const char* const owners = "m p q c";
+inline const char* const owners = "d m p q c";
 
 // The form with plain numbers for its extremes: a made object somewhere on the stage.
 inline std::string call(const Form& form)
@@ -61,6 +61,7 @@ inline std::string making(const Form& form)
     text += "o=" + call(form) + "\r";
   }
   return text +
+         "d=OMTrinketDialog 0 0 640 480 0\rplay d addTrinket \"o\"\r"
          "m=OMMultiTrinket\rplay m addTrinket \"o\"\r"
          "c=RAttributeContainer 300 300 100 100 1 \"far\"\r"
          "p=RPuzzle\rplay p addAnswer \"o\"\rplay p addContainer \"o\"\rplay p addContainer \"c\"\r"

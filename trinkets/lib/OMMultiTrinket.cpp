@@ -8,6 +8,7 @@
 #include "framework/OMLinkToObj.h"
 #include "framework/OMLinkWhileAlive.h"
 #include "framework/OMSystem.h"
+#include "trinkets/lib/OMTrinketDialog.h"
 #include "trinkets/lib/ScriptCoordinate.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMScriptableObjectProperty.h"
@@ -798,8 +799,9 @@ OMWord OMMultiTrinket::addTrinketMember()
   const YVariableRef variable = scriptVariables.resolve(name.c_str());
   auto* t = dynamic_cast<OMTrinket*>(scriptVariables.getObject(variable));
   // A trinket already in the container would be drawn and ticked twice; one that carries the
-  // container would make a loop.
-  if (!t || t == this || t->carries(this) ||
+  // container would make a loop; a dialog's member is the dialog's to carry and to delete.
+  const OMTrinketDialog* dialog = OMTrinketDialog::currentDialog();
+  if (!t || t == this || t->carries(this) || (dialog && dialog->hasMember(t)) ||
       pieces_.firstThat([t](PieceRecord* p) { return p->trinket() == t; }))
     return 1;
   const int layer = layerText.empty() ? 0 : std::atoi(layerText.c_str());
