@@ -405,8 +405,8 @@ std::string SurfaceScript::holderOf(const std::string& method, const Place& plac
   for (std::size_t i = 0; i < objectCount; ++i) {
     const std::string object = "o" + std::to_string((from + i) % objectCount);
     const ScriptSurface::ClassSurface* known = classOf(object);
-    if (known && std::find(known->methods.begin(), known->methods.end(), method) !=
-                     known->methods.end())
+    if (known &&
+        std::find(known->methods.begin(), known->methods.end(), method) != known->methods.end())
       return object;
   }
   return objectVariable(place);

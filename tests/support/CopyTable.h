@@ -24,8 +24,8 @@
 // object is made and given to every kind of owner that takes it (a dialog, a multi-piece
 // trinket, a puzzle, a queue), then copied. Either the original or the copy is dropped, with
 // or without the owners; what is left is pressed, dragged and let go, and every one of its
-// members is played, set and read from a script, before it is dropped too. Run under the sanitizers, a
-// copy that still reaches what went with its original ends the run.
+// members is played, set and read from a script, before it is dropped too. Run under the
+// sanitizers, a copy that still reaches what went with its original ends the run.
 namespace copytable {
 
 using factoryextremes::Form;
@@ -39,7 +39,8 @@ struct Parting {
 
 inline const std::vector<Parting>& partings()
 {
-  static const std::vector<Parting> all = {{true, true}, {true, false}, {false, true}, {false, false}};
+  static const std::vector<Parting> all = {
+      {true, true}, {true, false}, {false, true}, {false, false}};
   return all;
 }
 
@@ -91,8 +92,8 @@ inline bool endsTheProgram(const std::string& name)
 inline std::string using_(OMScriptableObject& survivor, const std::string& s)
 {
   std::string text = "yield off\r";
-  std::vector<std::string> argumentSets = {"", " 1 1 1 1 1 1", " \"o\" 1 1", " \"k\" 1 1",
-                                           " \"m\" 1 1", " \"c\" 1 1"};
+  std::vector<std::string> argumentSets = {"",           " 1 1 1 1 1 1", " \"o\" 1 1",
+                                           " \"k\" 1 1", " \"m\" 1 1",   " \"c\" 1 1"};
   // Numbers at and past the ends of 32 bits, which positions and sizes are held against.
   for (const std::string& number : factoryextremes::extremes())
     argumentSets.push_back(factoryextremes::replaced(" # # # # # #", number));

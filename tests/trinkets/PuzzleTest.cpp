@@ -486,14 +486,14 @@ TEST_F(PuzzleTest, ACopiedAnswerOutlivesItsOriginalAndItsPuzzle)
   struct Row {
     const char* dropped;
     const char* dragged;
-    int fromY;               // the press, 20 pixels into the dragged answer
-    const char* container;   // where the dragged answer lands
+    int fromY;              // the press, 20 pixels into the dragged answer
+    const char* container;  // where the dragged answer lands
     OMRect rect;
   };
   const OMRect inC(380, 40, 420, 80);
   const Row rows[] = {
       {"p", "b", 220, "", {341, 30, 381, 70}},  // no puzzle: it stays where it was let go
-      {"a1", "b", 220, "c1", inC},               // the puzzle still places what reports to it
+      {"a1", "b", 220, "c1", inC},              // the puzzle still places what reports to it
       {"b", "a1", 40, "c1", inC},
   };
   for (const Row& row : rows) {
@@ -532,8 +532,10 @@ TEST_F(PuzzleTest, NoAnswerIsPlacedIntoAContainerItCarries)
       {"its piece", c1 + "play a1 addTrinket \"c1\"\r", 120},
       {"a piece of its piece",
        c1 + "m=OMMultiTrinket\rplay m addTrinket \"c1\"\rplay a1 addTrinket \"m\"\r", 120},
-      {"placed by the script", c1 + "play a1 addTrinket \"c1\"\r"
-                               "play p addAnswerToContainer \"a1\" \"c1\"\r", 120},
+      {"placed by the script",
+       c1 + "play a1 addTrinket \"c1\"\r"
+            "play p addAnswerToContainer \"a1\" \"c1\"\r",
+       120},
       // c2 holds a2, which carries c1, the piece of a1: a1 in c1 would carry itself.
       {"through what a container holds",
        "c1=RAttributeContainer 300 300 40 40 3 \"red\"\r"
@@ -546,9 +548,10 @@ TEST_F(PuzzleTest, NoAnswerIsPlacedIntoAContainerItCarries)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    script.run("a1=RGraphicAnswer 20 20 5 1 \"red\" 1\rp=RPuzzle\r"
-               "play p addAnswer \"a1\"\r" + row.lines +
-               "play p addContainer \"c1\"\rwait\r");
+    script.run(
+        "a1=RGraphicAnswer 20 20 5 1 \"red\" 1\rp=RPuzzle\r"
+        "play p addAnswer \"a1\"\r" +
+        row.lines + "play p addContainer \"c1\"\rwait\r");
     auto* a1 = named<RAnswer>("a1");
     auto* c1 = named<RContainer>("c1");
     ASSERT_NE(a1, nullptr);
