@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/headless/HeadlessHost.h"
@@ -37,10 +38,14 @@ struct Parting {
   bool ownersGo;
 };
 
-inline const std::vector<Parting>& partings()
+// Each parting, with the trinket carried by a dialog and by a multi-piece trinket.
+inline std::vector<std::pair<Parting, bool>> partingsAndCarriers()
 {
-  static const std::vector<Parting> all = {
-      {true, true}, {true, false}, {false, true}, {false, false}};
+  std::vector<std::pair<Parting, bool>> all;
+  for (const bool intoDialog : {false, true})
+    for (const Parting& how :
+         {Parting{true, true}, Parting{true, false}, Parting{false, true}, Parting{false, false}})
+      all.emplace_back(how, intoDialog);
   return all;
 }
 
@@ -52,8 +57,9 @@ inline std::string call(const Form& form)
   return form.className + " " + factoryextremes::replaced(form.arguments, "60");
 }
 
-// Makes "o", puts it into every owner that takes it, and copies it into "k".
-inline std::string making(const Form& form)
+// Makes "o", puts it into every owner that takes it, and copies it into "k". A trinket goes
+// to a dialog or to a multi-piece trinket: the two do not share one.
+inline std::string making(const Form& form, bool intoDialog)
 {
   std::string text = "yield off\r";
   if (form.action) {
@@ -61,9 +67,9 @@ inline std::string making(const Form& form)
   } else {
     text += "o=" + call(form) + "\r";
   }
+  text += intoDialog ? "d=OMTrinketDialog 0 0 640 480 0\rplay d addTrinket \"o\"\r"
+                     : "m=OMMultiTrinket\rplay m addTrinket \"o\"\r";
   return text +
-         "d=OMTrinketDialog 0 0 640 480 0\rplay d addTrinket \"o\"\r"
-         "m=OMMultiTrinket\rplay m addTrinket \"o\"\r"
          "c=RAttributeContainer 300 300 100 100 1 \"far\"\r"
          "p=RPuzzle\rplay p addAnswer \"o\"\rplay p addContainer \"o\"\rplay p addContainer \"c\"\r"
          "q=RQueue\rplay q add VerbAction \"o\" start\rplay q start\r"
@@ -168,10 +174,11 @@ void run(const std::vector<Form>& forms, const std::string& prelude, Passes&& pa
   const int before = trinketsOnStage();
   for (const Form& form : forms) {
     if (!form.makes) continue;
-    for (const Parting& how : partings()) {
-      SCOPED_TRACE(call(form) + (how.originalGoes ? ", the original goes" : ", the copy goes") +
+    for (const auto& [how, intoDialog] : partingsAndCarriers()) {
+      SCOPED_TRACE(call(form) + (intoDialog ? " in a dialog" : " in a multi-piece trinket") +
+                   (how.originalGoes ? ", the original goes" : ", the copy goes") +
                    (how.ownersGo ? " with its owners" : ""));
-      runScript(making(form), passes);
+      runScript(making(form, intoDialog), passes);
       OMScriptableObject* original = scriptVariables.getObjectByName("o", false);
       ASSERT_NE(original, nullptr);
       // A class that makes no copies leaves the copy's variable empty.
