@@ -38,14 +38,18 @@ struct Parting {
   bool ownersGo;
 };
 
-// Each parting, with the trinket carried by a dialog and by a multi-piece trinket.
-inline std::vector<std::pair<Parting, bool>> partingsAndCarriers()
+// What carries a trinket: a multi-piece trinket, a dialog, or the dialog first and then a
+// multi-piece trinket, which must not take the dialog's member.
+enum Carriers { inMultiPiece = 1, inDialog = 2, inBoth = 3 };
+
+// Each parting, with each way of carrying the trinket.
+inline std::vector<std::pair<Parting, Carriers>> partingsAndCarriers()
 {
-  std::vector<std::pair<Parting, bool>> all;
-  for (const bool intoDialog : {false, true})
+  std::vector<std::pair<Parting, Carriers>> all;
+  for (const Carriers carriers : {inMultiPiece, inDialog, inBoth})
     for (const Parting& how :
          {Parting{true, true}, Parting{true, false}, Parting{false, true}, Parting{false, false}})
-      all.emplace_back(how, intoDialog);
+      all.emplace_back(how, carriers);
   return all;
 }
 
@@ -57,9 +61,8 @@ inline std::string call(const Form& form)
   return form.className + " " + factoryextremes::replaced(form.arguments, "60");
 }
 
-// Makes "o", puts it into every owner that takes it, and copies it into "k". A trinket goes
-// to a dialog or to a multi-piece trinket: the two do not share one.
-inline std::string making(const Form& form, bool intoDialog)
+// Makes "o", puts it into every owner that takes it, and copies it into "k".
+inline std::string making(const Form& form, Carriers carriers)
 {
   std::string text = "yield off\r";
   if (form.action) {
@@ -67,8 +70,8 @@ inline std::string making(const Form& form, bool intoDialog)
   } else {
     text += "o=" + call(form) + "\r";
   }
-  text += intoDialog ? "d=OMTrinketDialog 0 0 640 480 0\rplay d addTrinket \"o\"\r"
-                     : "m=OMMultiTrinket\rplay m addTrinket \"o\"\r";
+  if (carriers & inDialog) text += "d=OMTrinketDialog 0 0 640 480 0\rplay d addTrinket \"o\"\r";
+  if (carriers & inMultiPiece) text += "m=OMMultiTrinket\rplay m addTrinket \"o\"\r";
   return text +
          "c=RAttributeContainer 300 300 100 100 1 \"far\"\r"
          "p=RPuzzle\rplay p addAnswer \"o\"\rplay p addContainer \"o\"\rplay p addContainer \"c\"\r"
@@ -174,11 +177,13 @@ void run(const std::vector<Form>& forms, const std::string& prelude, Passes&& pa
   const int before = trinketsOnStage();
   for (const Form& form : forms) {
     if (!form.makes) continue;
-    for (const auto& [how, intoDialog] : partingsAndCarriers()) {
-      SCOPED_TRACE(call(form) + (intoDialog ? " in a dialog" : " in a multi-piece trinket") +
+    for (const auto& [how, carriers] : partingsAndCarriers()) {
+      static const char* const carried[] = {"", " in a multi-piece trinket", " in a dialog",
+                                            " in a dialog, then a multi-piece trinket"};
+      SCOPED_TRACE(call(form) + carried[carriers] +
                    (how.originalGoes ? ", the original goes" : ", the copy goes") +
                    (how.ownersGo ? " with its owners" : ""));
-      runScript(making(form, intoDialog), passes);
+      runScript(making(form, carriers), passes);
       OMScriptableObject* original = scriptVariables.getObjectByName("o", false);
       ASSERT_NE(original, nullptr);
       // A class that makes no copies leaves the copy's variable empty.
