@@ -27,6 +27,13 @@ std::unique_ptr<OMScriptableObject> YoYoAnimation::create()
   return std::make_unique<YoYoAnimation>(std::move(stream), OMTrinketWindow::mainHost());
 }
 
+std::unique_ptr<OMScriptableObject> YoYoAnimation::clone() const
+{
+  auto copy = std::make_unique<YoYoAnimation>(*this);
+  copyMembers(copy.get());
+  return copy;
+}
+
 void YoYoAnimation::registerMembers()
 {
   OMAnimation::registerMembers();

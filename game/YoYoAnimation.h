@@ -12,6 +12,8 @@ class YoYoAnimation : public OMAnimation {
   ~YoYoAnimation() override = default;
 
   static std::unique_ptr<OMScriptableObject> create();
+  // A copy of its own class: the copied "play" and "pause" call a yo-yo animation.
+  std::unique_ptr<OMScriptableObject> clone() const override;
   void registerMembers() override;
 
  private:

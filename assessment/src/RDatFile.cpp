@@ -66,8 +66,10 @@ void writeInt32(unsigned char* bytes, std::int32_t value)
 
 std::string arrayVariable(const char* name, int row)
 {
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, "%dto%d", row * arrayRow, row * arrayRow + arrayRow - 1);
+  // The last rows of the index range end past what 32 bits hold.
+  const long long first = static_cast<long long>(row) * arrayRow;
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "%lldto%lld", first, first + arrayRow - 1);
   return std::string(name) + suffix;
 }
 
@@ -322,7 +324,8 @@ void RDatFile::createArray(const char* name, int size, char fill)
   const std::string value(arrayRow, fill);
   for (int row = 0; row <= std::max(size, 0) / arrayRow; ++row) {
     const std::string rowName = arrayVariable(name, row);
-    if (lookup(rowName.c_str()) < 0) newVar(rowName.c_str(), value.c_str());
+    // A row refused (the table full, the name too long) leaves no room for the ones after it.
+    if (lookup(rowName.c_str()) < 0 && !newVar(rowName.c_str(), value.c_str())) return;
   }
 }
 

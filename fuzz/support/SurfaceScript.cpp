@@ -1,5 +1,8 @@
 #include "fuzz/support/SurfaceScript.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Statement kinds and their weights, in the order writeStatement takes them.
@@ -16,10 +19,16 @@ enum Statement {
   loop,
   condition,
   call,
+  nesting,
   inputEvent,
   statementKinds
 };
-constexpr int weights[statementKinds] = {4, 3, 3, 2, 4, 3, 3, 2, 2, 1, 1, 1, 2};
+constexpr int weights[statementKinds] = {4, 3, 3, 2, 4, 3, 3, 2, 2, 1, 1, 1, 3, 2};
+
+// The methods by which one object takes another in: as a piece, an answer or a container of a
+// puzzle, a held answer, an action of a queue.
+constexpr const char* nestingMethods[] = {"addTrinket", "addAnswer", "addContainer",
+                                          "addAnswerToContainer", "add"};
 
 Statement statementFor(std::size_t roll)
 {
@@ -118,6 +127,9 @@ void SurfaceScript::writeStatement(const Place& place, std::string& out)
       break;
     case call:
       writeCall(place, out);
+      break;
+    case nesting:
+      writeNesting(place, out);
       break;
     default:
       writeInput();
@@ -364,6 +376,40 @@ void SurfaceScript::writeCall(const Place& place, std::string& out)
       break;
     }
   }
+}
+
+void SurfaceScript::writeNesting(const Place& place, std::string& out)
+{
+  if (bytes_.chance(2)) {
+    // A copy by assignment; in a procedure, often of the object whose event runs.
+    const std::string source =
+        place.procedure >= 0 && bytes_.chance(4) ? std::string("RECEIVER") : objectVariable(place);
+    const std::size_t k = bytes_.below(objectCount);
+    classes_[k] = classIndexOf(source);
+    out += "o" + std::to_string(k) + "=" + source + "\r";
+    return;
+  }
+  const std::string method = nestingMethods[bytes_.below(std::size(nestingMethods))];
+  std::string line = "play " + holderOf(method, place) + " " + method;
+  if (method == "add" && bytes_.chance(4)) line += " VerbAction";
+  line += " \"" + objectVariable(Place{}) + "\"";
+  if (method == "addAnswerToContainer") line += " \"" + objectVariable(Place{}) + "\"";
+  if (bytes_.chance(2)) line += words_.arguments(2);
+  out += line + "\r";
+}
+
+std::string SurfaceScript::holderOf(const std::string& method, const Place& place)
+{
+  // An object known to have the method, when one is, from a slot drawn at random.
+  const std::size_t from = bytes_.below(objectCount);
+  for (std::size_t i = 0; i < objectCount; ++i) {
+    const std::string object = "o" + std::to_string((from + i) % objectCount);
+    const ScriptSurface::ClassSurface* known = classOf(object);
+    if (known &&
+        std::find(known->methods.begin(), known->methods.end(), method) != known->methods.end())
+      return object;
+  }
+  return objectVariable(place);
 }
 
 void SurfaceScript::writeBody(const Place& place, std::string& out)

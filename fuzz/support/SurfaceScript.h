@@ -12,10 +12,10 @@
 
 // A script of the language's statements, drawn from a fuzz input over what the registries
 // offer: objects made by class name, their properties set and read, their methods played,
-// their events connected to procedures that drop their own receiver or other objects, global
-// functions, drops, loops, pauses and script switches, with arguments drawn from hostile
-// values. Beside the script, an input script of clicks and keys at times of the run (the
-// headless host's form).
+// their events connected to procedures that drop their own receiver or other objects, copies
+// of objects and objects taken into each other, global functions, drops, loops, pauses and
+// script switches, with arguments drawn from hostile values. Beside the script, an input
+// script of clicks and keys at times of the run (the headless host's form).
 class SurfaceScript {
  public:
   struct Content {
@@ -60,10 +60,15 @@ class SurfaceScript {
   void writeLoop(const Place& place, std::string& out);
   void writeCondition(const Place& place, std::string& out);
   void writeCall(const Place& place, std::string& out);
+  // A copy by assignment, or one object taken into another (pieces, answers, containers,
+  // queued actions).
+  void writeNesting(const Place& place, std::string& out);
   void writeBody(const Place& place, std::string& out);
   void writeInput();
 
   std::string objectVariable(const Place& place);
+  // An object variable whose class has the method, when one is known to.
+  std::string holderOf(const std::string& method, const Place& place);
   // A member of the kind for the object variable: of its class when known, else of any.
   std::string member(const std::string& object, int kind);
   int classIndexOf(const std::string& object) const;

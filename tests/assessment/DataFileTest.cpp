@@ -174,6 +174,16 @@ TEST_F(DataFileTest, ScriptMembersFollowTheirRules)
   EXPECT_EQ(file->usedCount(), 9);
   set(*file, "var", {"f5"}, "again");
   EXPECT_STREQ(file->slot(0).name(), "f5");
+  // A full table refuses an array's first new row and so every row after it, once; indexes
+  // at the end of the range name rows past what 32 bits hold.
+  testing::internal::CaptureStderr();
+  call(*file, "createArray", {"big", "30000", "x"});
+  call(*file, "createArray", {"big", "2147483647", "x"});
+  const std::string refusals = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(refusals.begin(), refusals.end(), '\n'), 2) << refusals.substr(0, 200);
+  EXPECT_EQ(get(*file, "arrayVar", {"big", "2147483647"}), "empty");
+  set(*file, "arrayVar", {"big", "2147483647"}, "Z");
+  EXPECT_EQ(file->usedCount(), 10);
 
   // Times: month/day of the stamp, and the seconds since it.
   omhost::advanceClock(7000);

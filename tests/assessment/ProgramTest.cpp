@@ -33,6 +33,7 @@
 #include "tests/assessment/AssessmentTestSupport.h"
 #include "tests/support/AnimationBuilder.h"
 #include "tests/support/CanvasPixels.h"
+#include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
 #include "tools/ColorTableWriter.h"
 #include "trinkets/lib/OMMultiTrinket.h"
@@ -778,13 +779,11 @@ TEST(AssessmentRegistries, TheProgramsOwnClassesExistOnlyInItsEdition)
     EXPECT_FALSE(has(assessmentActions, name)) << name;
 }
 
-// Every class and action class the program's scripts can make, its factory given numbers at
-// and past the ends of 32 bits: made, drawn, and held where the stage can still build regions
-// around it.
-TEST(AssessmentRegistries, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
+// The program with pictures, a sound and a movie for the factories, and a form of every class
+// and action class its scripts can make.
+std::vector<factoryextremes::Form> everyAssessmentForm(AssessmentProgram& program)
 {
   using factoryextremes::Form;
-  AssessmentProgram program;
   omtest::AnimationBuilder square;
   square.addImage(40, 40, 1);
   square.addSequence({OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, OMFrameEntry::hold, 0}});
@@ -828,12 +827,35 @@ TEST(AssessmentRegistries, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
   };
   forms.insert(forms.end(), ownForms.begin(), ownForms.end());
   EXPECT_EQ(factoryextremes::classesWithoutForm(forms), std::vector<std::string>{});
+  return forms;
+}
+
+// Every class and action class the program's scripts can make, its factory given numbers at
+// and past the ends of 32 bits: made, drawn, and held where the stage can still build regions
+// around it.
+TEST(AssessmentRegistries, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
+{
+  AssessmentProgram program;
+  const std::vector<factoryextremes::Form> forms = everyAssessmentForm(program);
   program.writeScript("mthRacer.mps", "yield off\r" + factoryextremes::actors(301) +
                                           factoryextremes::script(forms) + "wait\r");
   const factoryextremes::GivenAnimationPlaces given;
   ASSERT_TRUE(program.start());
   AssessmentProgram::passes(10, 50);
   factoryextremes::expectMadeInRange(forms);
+}
+
+// Every class the program's scripts can make, copied by assignment: whichever of the original
+// and the copy outlives the other, and the owners it was given, is handled, played and
+// dropped, and leaves nothing behind.
+TEST(AssessmentRegistries, EveryCopyOutlivesItsOriginalAndItsOwners)
+{
+  AssessmentProgram program;
+  const std::vector<factoryextremes::Form> forms = everyAssessmentForm(program);
+  ASSERT_TRUE(program.start());
+  AssessmentProgram::passes(2);
+  copytable::run(forms, factoryextremes::actors(301),
+                 [](int count) { AssessmentProgram::passes(count); });
 }
 
 TEST(AssessmentRegistries, TheDescriptorObjectTellsTheExitButton)

@@ -11,8 +11,10 @@
 #include "framework/OMCursor.h"
 #include "framework/OMFont.h"
 #include "game/MachineChecks.h"
+#include "game/RWorldPort.h"
 #include "game/ScreenFunctions.h"
 #include "tests/game/GlobalFunctionsTestSupport.h"
+#include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
 #include "tests/trinkets/MovieTestSupport.h"
 #include "trinkets/lib/RAnimation.h"
@@ -84,10 +86,9 @@ TEST_F(GlobalFunctionsTest, TheFunctionsAreRegisteredInTheirOrder)
   EXPECT_EQ(newLines(), Lines{"0"});
 }
 
-// Every class and action class the game's scripts can make, its factory given numbers at and
-// past the ends of 32 bits: made, drawn, and held where the stage can still build regions
-// around it.
-TEST_F(GlobalFunctionsTest, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
+// A form of every class and action class the game's scripts can make, with a movie written
+// into the folder for the movie's.
+std::vector<factoryextremes::Form> everyGameForm(const TempFolder& work)
 {
   using factoryextremes::Form;
   factoryextremes::writeMovie(work.path() + "/far.smk");
@@ -104,14 +105,46 @@ TEST_F(GlobalFunctionsTest, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
   Lines withoutForm = factoryextremes::classesWithoutForm(forms);
   std::erase(withoutForm, "TProbe");  // the world port tests' own class
   EXPECT_EQ(withoutForm, Lines{});
+  return forms;
+}
+
+// Animation actions find their animations as the game's resource set-up lets them.
+class GameAnimationOpener {
+ public:
+  GameAnimationOpener()
+  {
+    AnimAction::setAnimationOpener(
+        [](std::uint16_t id) { return openResourceStream(id, "ASEQ", -1); });
+  }
+  ~GameAnimationOpener() { AnimAction::setAnimationOpener(nullptr); }
+  GameAnimationOpener(const GameAnimationOpener&) = delete;
+  GameAnimationOpener& operator=(const GameAnimationOpener&) = delete;
+};
+
+// Every class and action class the game's scripts can make, its factory given numbers at and
+// past the ends of 32 bits: made, drawn, and held where the stage can still build regions
+// around it.
+TEST_F(GlobalFunctionsTest, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
+{
+  const std::vector<factoryextremes::Form> forms = everyGameForm(work);
   const factoryextremes::GivenAnimationPlaces given;
-  // Animation actions find their animations as the game's resource set-up lets them.
-  AnimAction::setAnimationOpener(
-      [](std::uint16_t id) { return openResourceStream(id, "ASEQ", -1); });
+  const GameAnimationOpener opener;
   run(factoryextremes::actors(globalfn::buttonImage) + factoryextremes::script(forms));
   passes(4, 50);
   factoryextremes::expectMadeInRange(forms);
-  AnimAction::setAnimationOpener(nullptr);
+}
+
+// Every class the game's scripts can make, copied by assignment: whichever of the original
+// and the copy outlives the other, and the owners it was given, is handled, played and
+// dropped, and leaves nothing behind.
+TEST_F(GlobalFunctionsTest, EveryCopyOutlivesItsOriginalAndItsOwners)
+{
+  const std::vector<factoryextremes::Form> forms = everyGameForm(work);
+  const GameAnimationOpener opener;
+  copytable::run(forms, factoryextremes::actors(globalfn::buttonImage),
+                 [](int count) { passes(count, 10); });
+  // The fields that the world port's methods added go with the world, as at the game's end.
+  RWorldPort::shutdown();
 }
 
 // One text file at a time, written as Windows writes text; pair files read back as items and

@@ -209,7 +209,8 @@ TEST_F(MultiTrinketTest, AHandlerMayDestroyTheContainerInAPressOrATick)
 }
 
 // A container refuses a trinket that carries it, at any depth and through a dialog's
-// members too, so that no walk goes round for ever; the whole stays usable and goes cleanly.
+// members too, so that no walk goes round for ever, and a dialog's member, which the dialog
+// carries; the whole stays usable and goes cleanly.
 TEST_F(MultiTrinketTest, NoContainerTakesInATrinketThatCarriesIt)
 {
   struct Row {
@@ -231,6 +232,11 @@ TEST_F(MultiTrinketTest, NoContainerTakesInATrinketThatCarriesIt)
       {"container in the dialog",
        "d=OMTrinketDialog 300 300 400 400\rplay d addTrinket \"m\"\rplay m addTrinket \"d\"\r", 2,
        "m"},
+      // The dialog carries its members and deletes them with it.
+      {"a member of the dialog",
+       "e=RAnimation 200 200 1\rd=OMTrinketDialog 300 300 400 400\rplay d addTrinket \"e\"\r"
+       "play m addTrinket \"e\"\r",
+       2, "m"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -478,6 +478,96 @@ TEST_F(PuzzleTest, HandlersMayDeleteTheObjectsThatRaisedTheirEvents)
   EXPECT_EQ(a->rect(), OMRect(391, 390, 431, 430));
 }
 
+// A copy made by assignment carries the answer's links to its puzzle; whichever of the copy,
+// its original or the puzzle goes first, a drag of what is left over a container reaches only
+// what still lives.
+TEST_F(PuzzleTest, ACopiedAnswerOutlivesItsOriginalAndItsPuzzle)
+{
+  struct Row {
+    const char* dropped;
+    const char* dragged;
+    int fromY;              // the press, 20 pixels into the dragged answer
+    const char* container;  // where the dragged answer lands
+    OMRect rect;
+  };
+  const OMRect inC(380, 40, 420, 80);
+  const Row rows[] = {
+      {"p", "b", 220, "", {341, 30, 381, 70}},  // no puzzle: it stays where it was let go
+      {"a1", "b", 220, "c1", inC},              // the puzzle still places what reports to it
+      {"b", "a1", 40, "c1", inC},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dropped);
+    script.run(
+        "a1=RGraphicAnswer 20 20 5 1 \"red\" 1\r"
+        "c1=RAttributeContainer 300 20 200 80 3 \"red\"\r"
+        "p=RPuzzle\rset p processFlyovers 1\r"
+        "play p addAnswer \"a1\"\rplay p addContainer \"c1\"\r"
+        "b=a1\rset b homeY 200\rdrop " +
+        std::string(row.dropped) + "\rwait\r");
+    ASSERT_EQ(named<RAnswer>(row.dropped), nullptr);
+    drag(40, row.fromY, 360, 50);
+    auto* dragged = named<RAnswer>(row.dragged);
+    ASSERT_NE(dragged, nullptr);
+    const RContainer* expected = *row.container ? named<RContainer>(row.container) : nullptr;
+    EXPECT_EQ(dragged->container(), expected);
+    EXPECT_EQ(dragged->rect(), row.rect);
+    stage.passes(2, 100);
+    script.stop();
+  }
+}
+
+// An answer that carries a container, at any depth and through what containers hold, is never
+// placed into it: the drop sends it home and the script's placing does nothing, so that no
+// move goes round for ever.
+TEST_F(PuzzleTest, NoAnswerIsPlacedIntoAContainerItCarries)
+{
+  struct Row {
+    const char* what;
+    std::string lines;
+    int toX;  // a1 is picked up at (40, 40)
+  };
+  const std::string c1 = "c1=RAttributeContainer 100 20 100 60 3 \"red\"\r";
+  const Row rows[] = {
+      {"its piece", c1 + "play a1 addTrinket \"c1\"\r", 120},
+      {"a piece of its piece",
+       c1 + "m=OMMultiTrinket\rplay m addTrinket \"c1\"\rplay a1 addTrinket \"m\"\r", 120},
+      {"placed by the script",
+       c1 + "play a1 addTrinket \"c1\"\r"
+            "play p addAnswerToContainer \"a1\" \"c1\"\r",
+       120},
+      // c2 holds a2, which carries c1, the piece of a1: a1 in c1 would carry itself.
+      {"through what a container holds",
+       "c1=RAttributeContainer 300 300 40 40 3 \"red\"\r"
+       "c2=RAttributeContainer 400 20 100 60 3 \"red\"\r"
+       "a2=RGraphicAnswer 20 300 5 1 \"red\" 1\rplay a2 addTrinket \"c1\"\r"
+       "play p addAnswer \"a2\"\rplay p addContainer \"c2\"\r"
+       "play p addAnswerToContainer \"a2\" \"c2\"\rplay a1 addTrinket \"c2\"\r"
+       "play p addAnswerToContainer \"a1\" \"c1\"\r",
+       -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    script.run(
+        "a1=RGraphicAnswer 20 20 5 1 \"red\" 1\rp=RPuzzle\r"
+        "play p addAnswer \"a1\"\r" +
+        row.lines + "play p addContainer \"c1\"\rwait\r");
+    auto* a1 = named<RAnswer>("a1");
+    auto* c1 = named<RContainer>("c1");
+    ASSERT_NE(a1, nullptr);
+    ASSERT_NE(c1, nullptr);
+    if (row.toX >= 0) drag(40, 40, row.toX, 40);
+    EXPECT_EQ(a1->container(), nullptr);
+    EXPECT_EQ(c1->answerCount(), 0);
+    EXPECT_FALSE(a1->carries(a1));
+    ASSERT_TRUE(c1->callMethod("offset", "5", "5", scriptArgTerminator));
+    ASSERT_TRUE(named<RPuzzle>("p")->callMethod("shiftContainers", "5", "5", scriptArgTerminator));
+    drag(45, 45, 200, 300);
+    stage.passes(2, 100);
+    script.stop();
+  }
+}
+
 // An answer that the script drops leaves its container: the container counts it no more and
 // takes the next answer.
 TEST_F(PuzzleTest, AnAnswerDroppedByTheScriptLeavesItsContainer)

@@ -232,6 +232,14 @@ TEST_F(ScriptAnimationTest, PaintDrawsIntoTheLayerPicture)
   EXPECT_NE(stage.pixel(110, 110), paperShown);
   EXPECT_EQ(stage.pixel(310, 210), stage.pixel(110, 110));
   EXPECT_EQ(stage.pixel(341, 241), paperShown);
+  // Points at and past the ends of 32 bits are held to the coordinates' range, as every
+  // position is: far off the picture, they leave it as it was.
+  for (const char* far : {"2147483647", "-2147483648", "99999999999"}) {
+    ASSERT_TRUE(a->callMethod("paint", far, far, scriptArgTerminator));
+    stage.passes(1);
+  }
+  EXPECT_EQ(omtest::canvasPixel(*picture, 341, 241), paper);
+  EXPECT_EQ(stage.pixel(341, 241), paperShown);
   thread_.reset();
 }
 

@@ -6,7 +6,9 @@
 
 #include "framework/OMEdition.h"
 #include "framework/OMLinkToObj.h"
+#include "framework/OMLinkWhileAlive.h"
 #include "framework/OMSystem.h"
+#include "trinkets/lib/OMTrinketDialog.h"
 #include "trinkets/lib/ScriptCoordinate.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMScriptableObjectProperty.h"
@@ -146,10 +148,11 @@ void OMMultiTrinket::addPiece(OMTrinket* trinket, int layer, int id, int owned)
 void OMMultiTrinket::setForwardingHooks(OMTrinket* trinket)
 {
   using Link = OMLinkToObj<OMMultiTrinket>;
-  const Link doubleClick(this, &OMMultiTrinket::forwardDoubleClick);
-  const Link press(this, &OMMultiTrinket::forwardMouseDown);
-  const Link drag(this, &OMMultiTrinket::forwardDrag);
-  const Link release(this, &OMMultiTrinket::forwardMouseUp);
+  // A copy of the piece takes these along and may outlive the container.
+  const OMLinkWhileAlive doubleClick(Link(this, &OMMultiTrinket::forwardDoubleClick), {alive_});
+  const OMLinkWhileAlive press(Link(this, &OMMultiTrinket::forwardMouseDown), {alive_});
+  const OMLinkWhileAlive drag(Link(this, &OMMultiTrinket::forwardDrag), {alive_});
+  const OMLinkWhileAlive release(Link(this, &OMMultiTrinket::forwardMouseUp), {alive_});
   trinket->setDoubleClickHook(&doubleClick);
   trinket->setMouseDownHook(&press);
   trinket->setDragHook(&drag);
@@ -796,8 +799,9 @@ OMWord OMMultiTrinket::addTrinketMember()
   const YVariableRef variable = scriptVariables.resolve(name.c_str());
   auto* t = dynamic_cast<OMTrinket*>(scriptVariables.getObject(variable));
   // A trinket already in the container would be drawn and ticked twice; one that carries the
-  // container would make a loop.
-  if (!t || t == this || t->carries(this) ||
+  // container would make a loop; a dialog's member is the dialog's to carry and to delete.
+  const OMTrinketDialog* dialog = OMTrinketDialog::currentDialog();
+  if (!t || t == this || t->carries(this) || (dialog && dialog->hasMember(t)) ||
       pieces_.firstThat([t](PieceRecord* p) { return p->trinket() == t; }))
     return 1;
   const int layer = layerText.empty() ? 0 : std::atoi(layerText.c_str());

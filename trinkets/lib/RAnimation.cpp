@@ -338,8 +338,8 @@ OMWord RAnimation::paintMember()
   OMDrawLayer* layer = window() ? window()->background() : nullptr;
   OMCanvas* canvas = layer ? layer->canvas() : nullptr;
   if (!canvas) return 1;
-  const int px = *x ? std::atoi(x) : this->x();
-  const int py = *x ? std::atoi(y) : this->y();
+  const int px = *x ? coordinateOf(x) : this->x();
+  const int py = *x ? coordinateOf(y) : this->y();
   drawCurrentAt(px, py, canvas);
   window()->addDirtyRegion(OMRegion(OMRect(px, py, px + rect().width(), py + rect().height())));
   // The stamp shows at the next frame even when nothing else changes.

@@ -99,6 +99,15 @@ void RContainer::offset(int& dx, int& dy)
   }
 }
 
+bool RContainer::carries(const OMTrinket* trinket) const
+{
+  if (OMMultiTrinket::carries(trinket)) return true;
+  const std::vector<RAnswer*> held = answers();
+  return std::any_of(held.begin(), held.end(), [trinket](const RAnswer* answer) {
+    return answer == trinket || answer->carries(trinket);
+  });
+}
+
 void RContainer::report(const std::unique_ptr<OMLink>& handler, const char* event)
 {
   if (handler) {
@@ -145,6 +154,8 @@ void RContainer::placeAnswerByVariable(YVariableRef variable)
 
 void RContainer::place(ScriptObjectRef<RAnswer> ref, RAnswer* answer)
 {
+  // Holding an answer that carries the container would move each with the other for ever.
+  if (answer->carries(this)) return;
   const std::weak_ptr<int> alive = lifetime();
   forgetDroppedAnswers();
   answers_.push_back(ref);

@@ -20,6 +20,8 @@ class RContainer : public OMMultiTrinket {
   void registerMembers() override;
   // Held answers travel with the container.
   void offset(int& dx, int& dy) override;
+  // Held answers, and what they carry, count as carried: they move with the container.
+  bool carries(const OMTrinket* trinket) const override;
 
   virtual void answerFlyOff(RAnswer* answer);
   virtual void answerFlyOn(RAnswer* answer);

@@ -7,6 +7,7 @@
 
 #include "framework/OMEdition.h"
 #include "framework/OMLinkToObj.h"
+#include "framework/OMLinkWhileAlive.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
 
@@ -132,9 +133,13 @@ void RPuzzle::addSolvedContainerList(const std::vector<RContainer*>& containers)
 
 void RPuzzle::hook(RAnswer* answer)
 {
-  const Link dropped(this, &RPuzzle::answerDroppedLink, 0);
-  const Link pickedUp(this, &RPuzzle::answerPickedUpLink, 0);
-  const Link dragged(this, &RPuzzle::answerDraggedLink, reinterpret_cast<OMWord>(answer));
+  // A copy of the answer takes these links along; they must not outlive the puzzle, nor the
+  // answer that the drag link is bound to.
+  const OMLinkWhileAlive dropped(Link(this, &RPuzzle::answerDroppedLink, 0), {alive_});
+  const OMLinkWhileAlive pickedUp(Link(this, &RPuzzle::answerPickedUpLink, 0), {alive_});
+  const OMLinkWhileAlive dragged(
+      Link(this, &RPuzzle::answerDraggedLink, reinterpret_cast<OMWord>(answer)),
+      {alive_, answer->liveness()});
   answer->setDropNotify(&dropped);
   answer->setDragHook(&dragged);
   answer->setPickUpNotify(&pickedUp);
@@ -180,6 +185,7 @@ RContainer* RPuzzle::chooseContainer(RAnswer* answer) const
   RContainer* chosen = nullptr;
   for (RContainer* container : containers()) {
     int score = 0;
+    if (answer->carries(container)) continue;  // it could never hold what carries it
     if (container->canAccept(answer, &score) && score > best) {
       best = score;
       chosen = container;
@@ -299,6 +305,7 @@ void RPuzzle::placeAnswerInContainer(RAnswer* answer, RContainer* container)
   const std::weak_ptr<int> alive = alive_;
   const std::weak_ptr<int> answerAlive = answer->liveness();
   const std::weak_ptr<int> containerAlive = container->liveness();
+  if (answer->carries(container)) return;
   answer->setContainer(container);
   if (alive.expired() || answerAlive.expired() || containerAlive.expired()) return;
   const AnswerEntry* entry = entryFor(answer);
