@@ -47,6 +47,7 @@
 #include "tools/NEResourceWriter.h"
 #include "tools/SmackerWriter.h"
 #include "trinkets/lib/RSmackerMovie.h"
+#include "trinkets/src/ActionCreateRecord.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
 
 namespace {
@@ -78,6 +79,29 @@ struct Seen {
 
 Seen seen;
 std::string workFolder;
+
+// The game's end frees the action registry, which the static initialisers fill once a process:
+// the tests that run after a start in the same process find it as they would alone.
+class KeptActionRegistry {
+ public:
+  KeptActionRegistry()
+  {
+    for (int index = 0; index < actionClassCount(); ++index)
+      records_.push_back(*actionClassAt(index));
+  }
+  ~KeptActionRegistry()
+  {
+    clearActionRegistry();
+    for (const ActionCreateRecord& record : records_)
+      registerActionClass(record.name.c_str(), record.factory, record.gameOnly,
+                          record.assessmentOnly);
+  }
+  KeptActionRegistry(const KeptActionRegistry&) = delete;
+  KeptActionRegistry& operator=(const KeptActionRegistry&) = delete;
+
+ private:
+  std::vector<ActionCreateRecord> records_;
+};
 bool startSecondCopy = false;
 // When not 0, the probe lets the game run this many passes of its main loop before it asks
 // to close.
@@ -218,6 +242,7 @@ class GameStartTest : public ::testing::Test {
     omuser::InstanceRegistry::instance().setEnabled(startSecondCopy);
     resetShellSettings();
     ScopedCurrentFolder inWork(work.path());
+    const KeptActionRegistry keptActions;
     const int status =
         WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     iconPixels = {host.icons().first.pixels.size(), host.icons().second.pixels.size()};
