@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/OMCachedFile.h"
@@ -383,8 +385,12 @@ TEST_F(GameResourcesTest, CacheActionsWorkOnTheRegistry)
       "debug\rq=RQueue\rplay q add CacheDLLAction \"ALL.rsc\" 1\r"
       "play q add CacheResourceAction 5 WAVE 1\rset q finished onDone\r"
       "play q start\rwait\rprocedure onDone\r  say cached\r");
-  for (int pass = 0; pass < 2000 && stage.debugLines().empty(); ++pass)
+  // The reads run on worker threads, in real time: a loaded machine may take seconds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (stage.debugLines().empty() && std::chrono::steady_clock::now() < deadline) {
     stage.passes(1, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(stage.debugLines(), std::vector<std::string>{"cached"});
   EXPECT_TRUE(isFileCached("all.rsc"));
   EXPECT_EQ(cachedResourceCount(), 1);
