@@ -106,12 +106,15 @@ class AssessmentStartTest : public ::testing::Test, public AssessmentWorld {
     registerProbe(&probe);
   }
   ~AssessmentStartTest() override { resetStartupFacts(); }
+
+  // Copies of the program find one another through this folder: the tests' copies stay
+  // among themselves, whatever copy the user runs meanwhile.
+  TempFolder runtime;
+  ScopedEnv runtimeFolder{"XDG_RUNTIME_DIR", runtime.path()};
 };
 
 TEST_F(AssessmentStartTest, TheFirstStartRunsItsScriptOnACentredEightBitStageAndASecondCopyLeaves)
 {
-  TempFolder runtime;
-  ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
   omuser::InstanceRegistry::instance().setEnabled(true);
   startSecondCopy = true;
   omhost::HeadlessHost& host = omtest::startAppSession();
@@ -316,8 +319,6 @@ TEST_F(AssessmentStartTest, AFatalScriptErrorEndsThroughTheMainLoopWithStatusOne
   EXPECT_EQ(assessmentApp(), nullptr);
   EXPECT_EQ(assessmentThread(), nullptr);
 
-  TempFolder runtime;
-  ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
   const std::string errors = runtime.path() + "/errors.txt";
   EXPECT_EQ(runSecondCopy(errors.c_str(), 3000), 1);
   const std::string said = omtest::readHostFile(errors);
