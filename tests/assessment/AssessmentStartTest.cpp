@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -338,11 +337,10 @@ TEST_F(AssessmentStartTest, AFatalScriptErrorEndsThroughTheMainLoopWithStatusOne
 // The program itself, headless, until its first script leaves, however its pause holds it.
 TEST_F(AssessmentStartTest, APauseHoldsTheRunAsLongAsItLastsAndNoLonger)
 {
-  for (const omtest::PauseRun& run : omtest::pauseRuns("exec \"false\"\r")) {
+  for (const omtest::PauseRun& run : omtest::pauseRuns("exec \"false\"\r", "hit")) {
     SCOPED_TRACE(run.name);
     std::filesystem::remove("debug.txt");
-    std::optional<ScopedEnv> clock;
-    if (run.clock) clock.emplace("OM_CLOCK", run.clock);
+    const omtest::PauseRunSettings settings(run, work);
     const auto processorUsedBy = [this](const std::string& script) {
       writeScript("mthRacer.mps", script);
       const long before = omtest::endedChildrenProcessorMilliseconds();

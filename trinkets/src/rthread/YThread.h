@@ -227,6 +227,7 @@ class YThread {
   void doGlobalFunction(const std::uint16_t* run);
   void doPeriodic(const std::uint16_t* run, bool schedule);
   void doPause(const std::uint16_t* run);
+  void resumeSavedPause();
   // Sleeps toward the pause's deadline, no longer than the given milliseconds (a hook, in
   // tests, moves the clock instead).
   static void sleepTowardPauseDeadline(std::uint32_t longest);
@@ -279,6 +280,8 @@ class YThread {
   std::int32_t savedStackTop_ = 0;
   std::uint32_t savedCondition_ = 1;
   std::int32_t savedLoopTop_ = -1;
+  // The deadline of the main code's own pause, when the message found it held by one.
+  std::uint32_t savedDeadline_ = 0;
 
   Stop stop_ = Stop::none;
   int messageNesting_ = 0;

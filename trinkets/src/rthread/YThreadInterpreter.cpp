@@ -2,6 +2,7 @@
 #include <mmsystem.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,13 @@ bool isPrintedAsInteger(double number)
 // Read before every instruction: bound once rather than fetched through a call each time.
 std::uint32_t& pauseDeadline = scriptEngine::pauseDeadline();
 
+// A time of 0 changes nothing; neither does one that is no number at all (a text such as
+// "-nan"), which no count of ticks or milliseconds can hold.
+bool isNoTime(double value)
+{
+  return value == 0.0 || std::isnan(value);
+}
+
 bool isStopState(std::int32_t state)
 {
   // Of the states a run can have (yielding, not yielding, stopped, blocked, a switch below
@@ -195,6 +203,7 @@ void YThread::enterMessage(std::int32_t procedure)
 {
   savedPc_ = pc_;
   savedHeld_ = held_;
+  savedDeadline_ = held_ == heldByPause ? pauseDeadline : 0;
   savedStackTop_ = stackTop_;
   savedCondition_ = condition_;
   savedLoopTop_ = loopTop_;
@@ -211,6 +220,20 @@ void YThread::leaveMessage()
   condition_ = savedCondition_;
   loopTop_ = savedLoopTop_;
   inMessage_ = 0;
+  if (held_ == heldByPause) resumeSavedPause();
+}
+
+// The main code's pause goes on as the message found it, whatever the message's own pause
+// did with the deadline meanwhile: pending again until its deadline, or over when that passed.
+void YThread::resumeSavedPause()
+{
+  if (savedDeadline_ == 0) return;
+  if (static_cast<std::int32_t>(timeGetTime() - savedDeadline_) < 0) {
+    pauseDeadline = savedDeadline_;
+    return;
+  }
+  if (pauseDeadline == savedDeadline_) pauseDeadline = 0;
+  held_ = 0;
 }
 
 void YThread::execute(eventRecord* record)
@@ -771,7 +794,7 @@ void YThread::doPeriodic(const std::uint16_t* run, bool schedule)
   YVariable* time = operandVariable(run, 0);
   if (!time) return;
   const double value = time->getDouble();
-  if (value == 0.0) return;
+  if (isNoTime(value)) return;
   YVariable* label = operandVariable(run, 1);
   const std::int32_t procedure = procedureStart(label ? label->getInteger() : 0);
   const double ticks = value * 9.0;
@@ -794,7 +817,7 @@ void YThread::doPause(const std::uint16_t* run)
   YVariable* time = operandVariable(run, 0);
   if (!time) return;
   const double value = time->getDouble();
-  if (value == 0.0) return;
+  if (isNoTime(value)) return;
   double milliseconds = value * 900.0;
   if (milliseconds > 2.0e9) milliseconds = 2.0e9;
   if (milliseconds < -2.0e9) milliseconds = -2.0e9;
