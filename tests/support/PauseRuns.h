@@ -47,7 +47,8 @@ inline std::vector<PauseRun> pauseRuns(const std::string& leave, const std::stri
       {"yielding off", main + "pause 2\rsay resumed\r" + leave, nullptr, 900,
        main + "say resumed\r" + leave},
       {"yielding off, stepping", main + "pause 1\rsay resumed\r" + leave, "step:10", 0},
-      {"event procedure, stepping", timed("  pause 1\r"), "step:10", 0},
+      // Ten days' pause: the stepping clock goes there at once, with nothing else waiting.
+      {"event procedure, stepping", timed("  pause 1000000\r"), "step:10", 1000, timed("")},
       {"idle procedure within the main code's pause", idling, nullptr, 0},
       {"idle procedure within the main code's pause, stepping", idling, "step:10", 0},
       {"click within the main code's pause, stepping",

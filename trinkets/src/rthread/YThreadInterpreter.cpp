@@ -861,14 +861,19 @@ void YThread::sleepTowardPauseDeadline(std::uint32_t longest)
   if (deadline != 0 && left > 0) Sleep(std::min(static_cast<DWORD>(left), DWORD{longest}));
 }
 
-// The slices are the same on every clock, so that a run on a stepping clock answers the host
-// as often under any load.
+// The wait wakes for what is posted meanwhile, the host's requests to end among it, and is
+// answered; a stepping clock, with nothing else waiting, goes to the deadline at once.
 void YThread::sleepUntilPauseEnds()
 {
   while (!OMProgramEnd::requested()) {
     const std::uint32_t deadline = pauseDeadline;
-    if (deadline == 0 || static_cast<std::int32_t>(deadline - timeGetTime()) <= 0) return;
-    sleepTowardPauseDeadline(pauseSliceMilliseconds);
+    const auto left = static_cast<std::int32_t>(deadline - timeGetTime());
+    if (deadline == 0 || left <= 0) return;
+    if (pauseWaitHook_) {
+      pauseWaitHook_();
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_POSTMESSAGE);
+    }
     OMProgramEnd::answerEndOfSession();
   }
 }
