@@ -241,6 +241,8 @@ class YThread {
   // An event's pause: holds the raising call until the deadline, answering the host whenever
   // it asks; an end of the program cuts it short.
   static void sleepUntilPauseEnds();
+  // Whatever the run's share, the host's requests to end are answered as soon as they come.
+  void answerHostIfAsked();
   void doSet(const std::uint16_t* run);
   void doGet(const std::uint16_t* run);
   void doYield(const std::uint16_t* run);
@@ -284,6 +286,7 @@ class YThread {
 
   Stop stop_ = Stop::none;
   int messageNesting_ = 0;
+  unsigned hostRequestsAnswered_ = 0;
   std::uint32_t serial_ = 0;
 
   // Compilation state.

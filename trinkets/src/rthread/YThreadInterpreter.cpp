@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <mmsystem.h>
+#include <omcrt.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -124,6 +125,7 @@ bool isPrintedAsInteger(double number)
 
 // Read before every instruction: bound once rather than fetched through a call each time.
 std::uint32_t& pauseDeadline = scriptEngine::pauseDeadline();
+const std::atomic<unsigned>& hostEndRequests = om_exitRequestCount();
 
 // A time of 0 changes nothing; neither does one that is no number at all (a text such as
 // "-nan"), which no count of ticks or milliseconds can hold.
@@ -878,6 +880,14 @@ void YThread::sleepUntilPauseEnds()
   }
 }
 
+inline void YThread::answerHostIfAsked()
+{
+  const unsigned asked = hostEndRequests.load(std::memory_order_relaxed);
+  if (asked == hostRequestsAnswered_) return;
+  hostRequestsAnswered_ = asked;
+  OMProgramEnd::answerEndOfSession();
+}
+
 void YThread::doSet(const std::uint16_t* run)
 {
   YVariable* holder = operandVariable(run, 0);
@@ -1050,6 +1060,7 @@ OMWord YThread::runMessage(eventRecord* record)
   // its end however long it takes; what arrives meanwhile waits in the queue.
   for (std::uint32_t untilAnswer = hostAnswerInterval_ - 1;
        !isStopState(state_) && !scriptEngine::switchPending();) {
+    answerHostIfAsked();
     // A hold without a deadline, or the parked end of the code, would never end here.
     if (stop_ == Stop::held || stop_ == Stop::parked) break;
     if (stop_ == Stop::heldUntilDeadline) {
@@ -1083,6 +1094,7 @@ int YThread::runUntilBlocked()
   while (pending.thread == nullptr) {
     execute();
     if (isStopState(state_)) return 0;
+    answerHostIfAsked();
     // Held by "pause" with yielding off: the run waits for the deadline. Held without one
     // ("wait", hold-all) or parked, the thread waits for a later pass and the main loop
     // goes on.
