@@ -66,6 +66,8 @@ void RQueue::start()
 
 void RQueue::childFinished()
 {
+  // A halted queue goes no further; a child that ends while the halt walks is the walk's.
+  if (!isActive() || isHalting()) return;
   if (startingChild_) {
     advancePending_ = true;
     return;
@@ -113,7 +115,7 @@ void RQueue::awaitNextPass()
 OMWord RQueue::startAwaitedRound()
 {
   if (roundDue_) {
-    const std::weak_ptr<int> alive = alive_;
+    const std::weak_ptr<int> alive = aliveToken();
     runFromCursor();
     if (alive.expired()) return 1;
   }
@@ -137,7 +139,7 @@ void RQueue::runFromCursor()
 {
   // Going on from here, the queue no longer waits for a pass.
   roundDue_ = false;
-  const std::weak_ptr<int> alive = alive_;
+  const std::weak_ptr<int> alive = aliveToken();
   while (isActive()) {
     Action* child = current_;
     if (!child) {
@@ -165,12 +167,17 @@ void RQueue::runFromCursor()
 void RQueue::halt()
 {
   bool haltedOne = false;
-  while (Action* child = current_) {
-    if (!child->isInterruptible()) break;
-    child->halt();
-    haltedOne = true;
-    current_ = childAfter(child);
-  }
+  const bool walked = walkHalt([&] {
+    const std::weak_ptr<int> alive = aliveToken();
+    while (Action* child = current_) {
+      if (!child->isInterruptible()) break;
+      child->halt();
+      if (alive.expired()) return;
+      haltedOne = true;
+      current_ = childAfter(child);
+    }
+  });
+  if (!walked) return;
   if (!current_) {
     setActive(0);
     return;

@@ -65,5 +65,4 @@ class RQueue : public ActionContainer {
   // The next round waits for the task's pass.
   bool roundDue_ = false;
   std::unique_ptr<OMTask> nextRound_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,0 +1,85 @@
+// Queues, composites and random actions as scripts drive them: halts that come back to the
+// container from inside, and the order in which nested steps end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptHarness.h"
+#include "trinkets/src/Action.h"
+
+namespace {
+
+using scripttest::ScriptTest;
+using Lines = std::vector<std::string>;
+
+class ContainerScriptTest : public ScriptTest {
+ protected:
+  void SetUp() override
+  {
+    ScriptTest::SetUp();
+    setScriptStepMode(1);
+  }
+  // Runs the script to its end, then passes of a tenth of a second each.
+  void runFor(const std::string& script, int tenths)
+  {
+    run(script + "say \"ran\"\r");
+    ticks(tenths);
+  }
+  static int isActive(const char* name)
+  {
+    const auto* action = dynamic_cast<Action*>(scriptVariables.getObjectByName(name, false));
+    return action ? action->isActive() : -1;
+  }
+};
+
+// A step that halts its own container, at its start or at its halt, and a child's "finished"
+// procedure that halts or clears its queue: the halt that comes back to a container already
+// halting ends there, the container stops without "finished", and the script goes on.
+TEST_F(ContainerScriptTest, AHaltThatComesBackToItsContainerEndsThere)
+{
+  const std::string finished = "set q finished fin\rprocedure fin\r  say \"finished\"\r";
+  const std::string child =
+      "c=RCompositeAction\rset c finished onC\rplay c add DelayAction 100\r"
+      "play q add \"c\"\rplay q add DelayAction 100\r";
+  const struct {
+    const char* name;
+    std::string script;
+    Lines said;
+  } rows[] = {
+      {"a queue's step halts the queue",
+       "q=RQueue\rplay q add DelayAction 100\rplay q add VerbAction \"q\" 1 halt\r"
+       "play q start\r" +
+           finished,
+       {"ran"}},
+      {"a composite's step halts the composite",
+       "q=RCompositeAction\rplay q add DelayAction 1000\rplay q add VerbAction \"q\" 1 halt\r"
+       "play q start\r" +
+           finished,
+       {"ran"}},
+      {"a random action's step halts it",
+       "q=RRandomAction\rplay q add VerbAction \"q\" 1 halt\rplay q start\r" + finished,
+       {"ran"}},
+      {"a queue in itself, halted",
+       "q=RQueue\rplay q add \"q\"\rplay q start\rplay q halt\r" + finished,
+       {"ran"}},
+      {"a child's finished procedure halts the queue",
+       "q=RQueue\r" + child + "play q start\r" + finished +
+           "procedure onC\r[\r  play q halt\r  say \"halted\"\r]\r",
+       {"ran", "halted"}},
+      {"a child's finished procedure clears the queue",
+       "q=RQueue\r" + child + "play q start\r" + finished +
+           "procedure onC\r[\r  play q clear\r  get q actionCount n\r  say \"cleared\" n\r]\r",
+       {"ran", "cleared 0"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    runFor(row.script, 15);
+    EXPECT_EQ(debugLines(), row.said);
+    EXPECT_EQ(isActive("q"), 0);
+    dropThreads();
+    std::filesystem::remove("debug.txt");
+  }
+}
+
+}  // namespace
