@@ -82,4 +82,57 @@ TEST_F(ContainerScriptTest, AHaltThatComesBackToItsContainerEndsThere)
   }
 }
 
+// A queue that ends goes through its steps as each one's end starts the next, inside that end:
+// one of steps that end at once ends inside its own start, and the "finished" of the steps
+// come innermost first, the queue's own before those of the steps that led to it. Only what
+// would never end so is left to later passes: rounds without end of steps that end at once,
+// and steps nested deeper than the queues allow.
+TEST_F(ContainerScriptTest, AQueueThatEndsNestsItsSteps)
+{
+  const std::string procedures =
+      "procedure p1\r  say \"p1\"\rprocedure p2\r  say \"p2\"\r"
+      "procedure pq\r  say \"pq\"\r";
+  const std::string composites =
+      "c1=RCompositeAction\rc2=RCompositeAction\rset c1 finished p1\r"
+      "set c2 finished p2\rset q finished pq\r";
+  const struct {
+    const char* name;
+    std::string script;
+    Lines said;
+    int activeAtTheEnd;
+  } rows[] = {
+      {"steps that end at once",
+       "q=RQueue 3\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
+       {"0", "ran"},
+       0},
+      {"composites after a delay",
+       "q=RQueue\r" + composites +
+           "play q add DelayAction 100\rplay q add \"c1\"\rplay q add \"c2\"\rplay q start\r" +
+           procedures,
+       {"ran", "pq", "p2", "p1"},
+       0},
+      {"two rounds of a delay and a composite",
+       "q=RQueue 2\r" + composites +
+           "play q add DelayAction 100\rplay q add \"c1\"\rplay q start\r" + procedures,
+       {"ran", "p1", "pq", "p1"},
+       0},
+      {"rounds without end of steps that end at once",
+       "q=RQueue -1\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
+       {"1", "ran"},
+       1},
+      {"more rounds than the queues nest",
+       "q=RQueue 300\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
+       {"1", "ran"},
+       0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    runFor(row.script, 10);
+    EXPECT_EQ(debugLines(), row.said);
+    EXPECT_EQ(isActive("q"), row.activeAtTheEnd);
+    dropThreads();
+    std::filesystem::remove("debug.txt");
+  }
+}
+
 }  // namespace
