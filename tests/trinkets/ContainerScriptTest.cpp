@@ -15,21 +15,32 @@ using Lines = std::vector<std::string>;
 
 class ContainerScriptTest : public ScriptTest {
  protected:
+  struct Row {
+    const char* name;
+    std::string script;
+    Lines said;
+    int activeAtTheEnd = 0;  // the container "q"
+  };
+
   void SetUp() override
   {
     ScriptTest::SetUp();
     setScriptStepMode(1);
   }
-  // Runs the script to its end, then passes of a tenth of a second each.
-  void runFor(const std::string& script, int tenths)
+  // Runs each script to its end, then passes of a tenth of a second each for a second and a
+  // half; what it said, and whether "q" still runs.
+  void runRows(const std::vector<Row>& rows)
   {
-    run(script + "say \"ran\"\r");
-    ticks(tenths);
-  }
-  static int isActive(const char* name)
-  {
-    const auto* action = dynamic_cast<Action*>(scriptVariables.getObjectByName(name, false));
-    return action ? action->isActive() : -1;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      run(row.script + "say \"ran\"\r");
+      ticks(15);
+      EXPECT_EQ(debugLines(), row.said);
+      const auto* q = dynamic_cast<Action*>(scriptVariables.getObjectByName("q", false));
+      EXPECT_EQ(q ? q->isActive() : -1, row.activeAtTheEnd);
+      dropThreads();
+      std::filesystem::remove("debug.txt");
+    }
   }
 };
 
@@ -42,11 +53,7 @@ TEST_F(ContainerScriptTest, AHaltThatComesBackToItsContainerEndsThere)
   const std::string child =
       "c=RCompositeAction\rset c finished onC\rplay c add DelayAction 100\r"
       "play q add \"c\"\rplay q add DelayAction 100\r";
-  const struct {
-    const char* name;
-    std::string script;
-    Lines said;
-  } rows[] = {
+  runRows({
       {"a queue's step halts the queue",
        "q=RQueue\rplay q add DelayAction 100\rplay q add VerbAction \"q\" 1 halt\r"
        "play q start\r" +
@@ -71,15 +78,7 @@ TEST_F(ContainerScriptTest, AHaltThatComesBackToItsContainerEndsThere)
        "q=RQueue\r" + child + "play q start\r" + finished +
            "procedure onC\r[\r  play q clear\r  get q actionCount n\r  say \"cleared\" n\r]\r",
        {"ran", "cleared 0"}},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    runFor(row.script, 15);
-    EXPECT_EQ(debugLines(), row.said);
-    EXPECT_EQ(isActive("q"), 0);
-    dropThreads();
-    std::filesystem::remove("debug.txt");
-  }
+  });
 }
 
 // A queue that ends goes through its steps as each one's end starts the next, inside that end:
@@ -95,12 +94,7 @@ TEST_F(ContainerScriptTest, AQueueThatEndsNestsItsSteps)
   const std::string composites =
       "c1=RCompositeAction\rc2=RCompositeAction\rset c1 finished p1\r"
       "set c2 finished p2\rset q finished pq\r";
-  const struct {
-    const char* name;
-    std::string script;
-    Lines said;
-    int activeAtTheEnd;
-  } rows[] = {
+  runRows({
       {"steps that end at once",
        "q=RQueue 3\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
        {"0", "ran"},
@@ -124,15 +118,7 @@ TEST_F(ContainerScriptTest, AQueueThatEndsNestsItsSteps)
        "q=RQueue 300\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
        {"1", "ran"},
        0},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    runFor(row.script, 10);
-    EXPECT_EQ(debugLines(), row.said);
-    EXPECT_EQ(isActive("q"), row.activeAtTheEnd);
-    dropThreads();
-    std::filesystem::remove("debug.txt");
-  }
+  });
 }
 
 }  // namespace
