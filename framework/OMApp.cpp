@@ -389,6 +389,8 @@ void OMApp::activateApp()
 {
   if (active_) return;
   if (OMCursor::isHiddenByProgram()) ShowCursor(FALSE);
+  // A loop blocked in its wait for the next message wakes at once, as a message wakes it.
+  if (waitMode_) PostMessageA(frame_, WM_NULL, 0, 0);
   waitMode_ = false;
   active_ = true;
   OMCursor::effective().appActivated();

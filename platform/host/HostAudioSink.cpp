@@ -62,7 +62,11 @@ void HostAudioSink::pump()
   const std::uint64_t scaled = static_cast<std::uint64_t>(elapsed) * kRate + remainder_;
   std::uint64_t frames = scaled / 1000;
   remainder_ = scaled % 1000;
-  if (sources_.empty() && !capturing_) return;
+  // Silence nobody keeps is skipped, so that a long step of a stepping clock costs no more
+  // than a short one.
+  const bool silent = std::all_of(sources_.begin(), sources_.end(),
+                                  [](const AudioSource* source) { return source->isSilent(); });
+  if (silent && !capturing_) return;
   constexpr std::size_t kChunk = 4096;
   std::vector<std::int16_t> out(kChunk);
   while (frames > 0) {

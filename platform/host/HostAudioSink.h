@@ -16,6 +16,8 @@ class AudioSource {
   virtual ~AudioSource() = default;
   // Adds frames mono samples (16-bit scale) at sinkRate into mix. Called with the sink locked.
   virtual void mixInto(std::int32_t* mix, std::size_t frames, unsigned sinkRate) = 0;
+  // Whether it would add nothing now (nothing to play, or paused). Called with the sink locked.
+  virtual bool isSilent() const = 0;
 };
 
 class HostAudioSink {

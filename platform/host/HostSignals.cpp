@@ -11,6 +11,7 @@ namespace {
 std::atomic<int> signalsReceived{0};
 std::atomic<int> lastSignal{0};
 std::atomic<bool> displayGone{false};
+std::atomic<unsigned> requestsMade{0};
 
 // Main-thread bookkeeping of what the message queue has passed on.
 struct Passed {
@@ -28,6 +29,7 @@ extern "C" void onExitSignal(int number)
 {
   lastSignal.store(number);
   signalsReceived.fetch_add(1);
+  requestsMade.fetch_add(1);
 }
 
 }  // namespace
@@ -64,6 +66,7 @@ void exitRequestPassed(ExitRequest request)
 void reportDisplayLost()
 {
   if (displayGone.exchange(true)) return;
+  requestsMade.fetch_add(1);
   std::fputs("om: the display has gone away; the program ends\n", stderr);
 }
 
@@ -77,6 +80,11 @@ bool displayLost()
 void om_catchExitSignals()
 {
   omhost::catchExitSignals();
+}
+
+const std::atomic<unsigned>& om_exitRequestCount()
+{
+  return omhost::requestsMade;
 }
 
 int om_exitSignal()

@@ -4,6 +4,7 @@
 // points that take Windows paths. Engine code opens files with om_fopen (and removes and
 // renames them with om_remove/om_rename) wherever it would call fopen/remove/rename on a
 // Windows path; on a Windows build these names are the library's own.
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -22,6 +23,10 @@ int _fileno(FILE* stream);
 void om_catchExitSignals();
 // The number of the last such signal, 0 when none came; a lost display counts as SIGHUP.
 int om_exitSignal();
+// Counts the host's requests to end (those signals, the loss of the display) as they come, in
+// any thread: a long call that sees it change answers the host at once
+// (OMProgramEnd::answerEndOfSession), however slow its steps. Cheap to read as often as wanted.
+const std::atomic<unsigned>& om_exitRequestCount();
 // Called first by a program that makes no window (the setup launcher): it runs on the
 // headless host whatever the display, since it has nothing to show and must not stop for the
 // want of a display.

@@ -429,6 +429,10 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
+// MsgWaitForMultipleObjects: what in the queue ends the wait.
+#define QS_POSTMESSAGE 0x0008
+#define QS_ALLPOSTMESSAGE 0x0100
+
 // PeekMessage.
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
@@ -801,6 +805,10 @@ BOOL WINAPI TranslateMessage(const MSG* message);
 void WINAPI PostQuitMessage(int exitCode);
 DWORD WINAPI GetMessageTime(void);
 DWORD WINAPI GetMessagePos(void);
+// Waits for a message posted meanwhile (or the host's request to end the program), or the
+// time; objects to wait on besides are refused (WAIT_FAILED).
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                       DWORD milliseconds, DWORD wakeMask);
 BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                            const RECT* notUsed);
 

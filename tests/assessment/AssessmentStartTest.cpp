@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,12 +105,15 @@ class AssessmentStartTest : public ::testing::Test, public AssessmentWorld {
     registerProbe(&probe);
   }
   ~AssessmentStartTest() override { resetStartupFacts(); }
+
+  // Copies of the program find one another through this folder: the tests' copies stay
+  // among themselves, whatever copy the user runs meanwhile.
+  TempFolder runtime;
+  ScopedEnv runtimeFolder{"XDG_RUNTIME_DIR", runtime.path()};
 };
 
 TEST_F(AssessmentStartTest, TheFirstStartRunsItsScriptOnACentredEightBitStageAndASecondCopyLeaves)
 {
-  TempFolder runtime;
-  ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
   omuser::InstanceRegistry::instance().setEnabled(true);
   startSecondCopy = true;
   omhost::HeadlessHost& host = omtest::startAppSession();
@@ -316,8 +318,6 @@ TEST_F(AssessmentStartTest, AFatalScriptErrorEndsThroughTheMainLoopWithStatusOne
   EXPECT_EQ(assessmentApp(), nullptr);
   EXPECT_EQ(assessmentThread(), nullptr);
 
-  TempFolder runtime;
-  ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
   const std::string errors = runtime.path() + "/errors.txt";
   EXPECT_EQ(runSecondCopy(errors.c_str(), 3000), 1);
   const std::string said = omtest::readHostFile(errors);
@@ -337,11 +337,10 @@ TEST_F(AssessmentStartTest, AFatalScriptErrorEndsThroughTheMainLoopWithStatusOne
 // The program itself, headless, until its first script leaves, however its pause holds it.
 TEST_F(AssessmentStartTest, APauseHoldsTheRunAsLongAsItLastsAndNoLonger)
 {
-  for (const omtest::PauseRun& run : omtest::pauseRuns("exec \"false\"\r")) {
+  for (const omtest::PauseRun& run : omtest::pauseRuns("exec \"false\"\r", "hit")) {
     SCOPED_TRACE(run.name);
     std::filesystem::remove("debug.txt");
-    std::optional<ScopedEnv> clock;
-    if (run.clock) clock.emplace("OM_CLOCK", run.clock);
+    const omtest::PauseRunSettings settings(run, work);
     const auto processorUsedBy = [this](const std::string& script) {
       writeScript("mthRacer.mps", script);
       const long before = omtest::endedChildrenProcessorMilliseconds();

@@ -512,6 +512,13 @@ TEST_F(DemoRunsHeadless, ScriptsThatCannotGoOnOrAnswerStillEndAndSave)
       {"an endless round of instant actions", endless + player, {}, 0, true},
       {"terminated in an endless round", endless + player, {SIGTERM}, 128 + SIGTERM, true},
       {"interrupted twice", refusing, {SIGINT, SIGINT}, 128 + SIGINT, true},
+      // However slow the instructions of a long run (each a save, which takes a while), the
+      // second signal is answered within the run.
+      {"terminated twice in a long run of saves",
+       refusing + "yield off\rpause 2\rfor i 1 10 0\r[\r  StartTransition\r  EndTransition\r]\r",
+       {SIGTERM, SIGTERM},
+       128 + SIGTERM,
+       true},
       {"hung up twice", refusing, {SIGHUP, SIGHUP}, 128 + SIGHUP, true},
   };
   for (const auto& each : roads) {

@@ -117,6 +117,28 @@ TEST_F(AppTest, AnInactiveApplicationWaitsAndRunsNoTaskNorIdleLink)
   EXPECT_GT(log.size(), afterDeactivation);
 }
 
+// Activation ends the blocking wait at once, as a message would wake it: the pass that takes
+// the activation runs the tasks without waiting for the user's next input.
+TEST_F(AppTest, ActivationEndsTheWaitAtOnce)
+{
+  app().addTask(task(1, 0));
+  host().deactivate();
+  omtest::runPasses(2);
+  ASSERT_TRUE(app().isWaitMode());
+  log.clear();
+  int waits = 0;
+  host().setIdleHandler([&] {
+    if (++waits == 1)
+      host().activate();
+    else
+      host().typeKey('X');
+  });
+  omtest::runPasses(1);
+  host().setIdleHandler(nullptr);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"t1"});
+}
+
 TEST_F(AppTest, ATaskOutlivingTheApplicationLeavesNoListBehind)
 {
   app().addTask(task(1, 0));

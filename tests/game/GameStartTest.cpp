@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -454,11 +453,10 @@ TEST_F(GameStartTest, TheLargeScreenWarningContinuesQuitsOrGoesForGood)
 TEST_F(GameStartTest, TheProgramRunsUntilItsScriptQuits)
 {
   ScopedEnv headless("OM_HOST", "headless");
-  for (const omtest::PauseRun& run : omtest::pauseRuns("quit\r")) {
+  for (const omtest::PauseRun& run : omtest::pauseRuns("quit\r", "mouseDown")) {
     SCOPED_TRACE(run.name);
     std::filesystem::remove(work / "debug.txt");
-    std::optional<ScopedEnv> clock;
-    if (run.clock) clock.emplace("OM_CLOCK", run.clock);
+    const omtest::PauseRunSettings settings(run, work);
     const auto processorUsedBy = [this](const std::string& script) {
       cd.write("scripts/Startup.mps", script);
       const long before = omtest::endedChildrenProcessorMilliseconds();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/host/Host.h"
+#include "platform/host/HostClock.h"
 #include "tests/support/WindowTestSupport.h"
 
 namespace {
@@ -146,6 +147,31 @@ TEST_F(MessageQueueTest, PostingFromAnotherThread)
   EXPECT_EQ(msg.wParam, 1u);
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 2u);
+}
+
+// A wait for posted messages alone ends with a message posted while it waits, or at its time:
+// one posted before it began does not end it, and a stepping clock goes to the end of the time
+// at once, as a sleep moves it. A wait on objects besides is refused.
+TEST_F(MessageQueueTest, AWaitForPostedMessagesEndsWithOnePostedMeanwhileOrAtItsTime)
+{
+  PostMessageA(frame, WM_USER, 0, 0);
+  omhost::useSteppingClock(10, 1000);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 90000000, QS_POSTMESSAGE), WAIT_TIMEOUT);
+  EXPECT_EQ(omhost::clockMilliseconds(), 90001000u);
+  omhost::useRealClock();
+  std::thread poster([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PostMessageA(frame, WM_USER + 1, 0, 0);
+  });
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 120000, QS_POSTMESSAGE), WAIT_OBJECT_0);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(60));
+  poster.join();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_POSTMESSAGE), WAIT_TIMEOUT);
+  HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_POSTMESSAGE), WAIT_FAILED);
+  CloseHandle(event);
+  omhost::useManualClock(10000);
 }
 
 }  // namespace

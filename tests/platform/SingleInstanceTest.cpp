@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/src/user/InstanceRegistry.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WindowTestSupport.h"
 
 namespace {
@@ -66,11 +66,9 @@ int runFirstCopy(int readyPipe, int donePipe)
 // without a running copy FindWindowA finds nothing.
 TEST(SingleInstanceTest, SecondCopyRestoresAndRaisesTheFirst)
 {
-  const std::string runtime =
-      (std::filesystem::temp_directory_path() / ("om-instance-test-" + std::to_string(::getpid())))
-          .string();
-  std::filesystem::create_directories(runtime);
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // The copies find one another in a folder of their own, whatever copy the user runs.
+  const TempFolder runtime;
+  const ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
   omtest::startSession();
   EXPECT_EQ(FindWindowA(kClass, nullptr), nullptr);
 
@@ -108,8 +106,6 @@ TEST(SingleInstanceTest, SecondCopyRestoresAndRaisesTheFirst)
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);                 // restored and raised, its host window too
   EXPECT_EQ(FindWindowA(kClass, nullptr), nullptr);  // gone with its process
-  ::unsetenv("XDG_RUNTIME_DIR");
-  std::filesystem::remove_all(runtime);
 }
 
 }  // namespace

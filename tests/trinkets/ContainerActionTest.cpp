@@ -209,9 +209,9 @@ TEST_F(ContainerTest, QueueClearRemovesChildrenOnlyWhenNoneIsLeftRunning)
   EXPECT_EQ(stubborn->finishedCallback(), nullptr);
 }
 
-// Rounds that end as they begin, repeated: the start runs one round and returns, and each
-// later pass of the main loop runs one more, with the events of a round in their order, so
-// that the caller goes on and the program keeps answering. Halting ends the rounds.
+// Rounds without end that end as they begin: the start runs one round and returns, and each
+// later pass of the main loop runs one more, the events of a round nested as its children
+// are, so that the caller goes on and the program keeps answering. Halting ends the rounds.
 TEST_F(ContainerTest, RoundsThatEndAsTheyBeginGoOnAtLaterPasses)
 {
   struct Case {
@@ -229,7 +229,7 @@ TEST_F(ContainerTest, RoundsThatEndAsTheyBeginGoOnAtLaterPasses)
          q.addAction(probe("A", 1, true));
          q.addAction(probe("B", 1, true));
        },
-       {"start A", "finished A", "start B", "finished B"}},
+       {"start A", "start B", "finished B", "finished A"}},
       {"composite",
        [&](RQueue& q) {
          composite.addAction(probe("A", 1, true));
@@ -266,20 +266,18 @@ TEST_F(ContainerTest, RoundsThatEndAsTheyBeginGoOnAtLaterPasses)
   }
 }
 
-// A queue of a few such rounds ends at the pass of its last one; a round in which a child
-// waited goes on as soon as that child finishes, within its finish.
-TEST_F(ContainerTest, OnlyRoundsThatEndAsTheyBeginWaitForAPass)
+// A queue of a few such rounds ends inside its start, each round inside the end of the one
+// before; a round without end in which a child waited goes on as soon as that child
+// finishes, within its finish.
+TEST_F(ContainerTest, OnlyEndlessRoundsThatEndAsTheyBeginWaitForAPass)
 {
   RQueue counted(3, 1);
   watch(counted, "Q");
   counted.addAction(probe("A", 1, true));
   counted.start();
-  passAt(10010);
-  EXPECT_EQ(counted.isActive(), 1);
-  passAt(10020);
   EXPECT_EQ(counted.isActive(), 0);
-  EXPECT_EQ(eventLog(), (Log{"start A", "finished A", "start A", "finished A", "start A",
-                             "finished A", "finished Q"}));
+  EXPECT_EQ(eventLog(), (Log{"start A", "start A", "start A", "finished Q", "finished A",
+                             "finished A", "finished A"}));
 
   eventLog().clear();
   RQueue waiting(-1, 1);
@@ -288,7 +286,7 @@ TEST_F(ContainerTest, OnlyRoundsThatEndAsTheyBeginWaitForAPass)
   waiting.addAction(later);
   waiting.start();
   later->finish();
-  EXPECT_EQ(eventLog(), (Log{"start I", "finished I", "start L", "start I", "finished I", "start L",
+  EXPECT_EQ(eventLog(), (Log{"start I", "start L", "finished I", "start I", "start L", "finished I",
                              "finished L"}));
   waiting.halt();
 }

@@ -185,6 +185,65 @@ TEST_F(ThreadTest, PausesHoldARunASecondAtATime)
   }
 }
 
+// Yielding off, a main code's pause is its own: a procedure that runs between the seconds of
+// the pause (an idle one, an event's, pausing itself or not, even at the very deadline) neither
+// takes the pause's deadline nor ends it early, and the main code goes on when its pause has
+// lasted, on the harness's clock and on a stepping one.
+TEST_F(ThreadTest, AMainCodesPauseOutlastsTheProceduresRunBetweenItsSeconds)
+{
+  const std::string probed = "p=TProbe\rset p ping onPing\r";
+  const struct {
+    const char* name;
+    std::string before;  // the main code's lines before its pause
+    const char* pause;
+    std::string procedure;
+    bool raised;  // "ping" is raised after the first pass
+    Lines said;
+  } rows[] = {
+      {"an idle procedure that pauses",
+       "idle 0.1 tick\r",
+       "3",
+       "procedure tick\r[\r  drop idle\r  say \"tick\"\r  pause 0.1\r]\r",
+       false,
+       {"before", "tick", "after"}},
+      {"an event procedure that pauses",
+       probed,
+       "10",
+       "procedure onPing\r[\r  say ping\r  pause 1\r]\r",
+       true,
+       {"before", "ping", "after"}},
+      // The first second of the run ends on the deadline itself (1000 ms).
+      {"an event procedure at the deadline",
+       probed,
+       "1.11111111112",
+       "procedure onPing\r[\r  say ping\r]\r",
+       true,
+       {"before", "ping", "after"}},
+  };
+  for (const bool stepping : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (stepping ? ", stepping" : ""));
+      if (stepping) {
+        YThread::setPauseWaitHook(nullptr);
+        omhost::useSteppingClock(10, omhost::clockMilliseconds());
+      }
+      setScriptStepMode(1);
+      const std::uint32_t start = omhost::clockMilliseconds();
+      run(row.before + "say before\rpause " + row.pause + "\rsay after\r" + row.procedure);
+      if (row.raised) probe("p")->raise("ping");
+      for (int pass = 0; pass < 100 && debugLines() != row.said; ++pass)
+        ticks(1);
+      EXPECT_EQ(debugLines(), row.said);
+      EXPECT_GE(omhost::clockMilliseconds() - start,
+                static_cast<std::uint32_t>(std::atof(row.pause) * 900.0));
+      dropThreads();
+      std::filesystem::remove("debug.txt");
+      omhost::useManualClock(omhost::clockMilliseconds());
+      YThread::setPauseWaitHook(&timeGoesOn);
+    }
+  }
+}
+
 // Yielding off, on the real clock, a run of slow instructions (each here a millisecond of
 // work, as a search of the disk can be) gives the pass back after a quarter of a second of
 // work, long before its budget of instructions, and goes on at the next pass.
@@ -290,6 +349,23 @@ TEST_F(ThreadTest, PauseWithYieldingOffHoldsTheRunUntilItsDeadline)
   EXPECT_TRUE(endsWithoutTheWaitHook([&] { run("say c\rpause 1\rsay d\r"); }));
   EXPECT_EQ(debugLines(), (Lines{"a", "b", "c", "d"}));
   EXPECT_EQ(omhost::clockMilliseconds() - again, 10u + 900u);
+}
+
+// A text read as no number at all is no time, as 0 is: a pause of it holds nothing and an
+// idle or schedule of it changes nothing.
+TEST_F(ThreadTest, ATimeThatIsNoNumberIsNoTime)
+{
+  for (const char* time : {"\"-nan\"", "\"+NaN\""}) {
+    SCOPED_TRACE(time);
+    const std::uint32_t start = omhost::clockMilliseconds();
+    run(std::string("idle ") + time + " tock\rschedule " + time + " tock\rsay a\rpause " + time +
+        "\rsay b\rprocedure tock\r  say \"tock\"\r");
+    EXPECT_EQ(omhost::clockMilliseconds() - start, 0u);
+    ticks(3);
+    EXPECT_EQ(debugLines(), (Lines{"a", "b"}));
+    dropThreads();
+    std::filesystem::remove("debug.txt");
+  }
 }
 
 TEST_F(ThreadTest, ScheduleFiresOnceAfterMoreThanNineTicksATime)

@@ -128,6 +128,11 @@ void Action::finish()
   if (--finishNesting == 0) destroyedDuringFinish().clear();
 }
 
+int Action::finishesInProgress()
+{
+  return finishNesting;
+}
+
 OMWord Action::writeScriptNumber(OMWord buffer, int value)
 {
   std::snprintf(reinterpret_cast<char*>(buffer), resultBufferSize, "%d", value);

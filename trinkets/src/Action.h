@@ -33,6 +33,8 @@ class Action : public OMScriptableObject {
   // Marks the action inactive, calls the finished callback, then raises "finished" unless
   // the callback destroyed the action.
   void finish();
+  // How many finishes are in progress, one inside another's callback or event.
+  static int finishesInProgress();
 
   // Writes a number as scripts read it.
   static OMWord writeScriptNumber(OMWord buffer, int value);

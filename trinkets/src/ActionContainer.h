@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "framework/OMList.h"
 #include "trinkets/src/Action.h"
@@ -45,6 +46,24 @@ class ActionContainer : public Action {
     return made;
   }
   OMList<Action>& childList() { return children_; }
+  // Runs a halt's walk over the children once: a halt that comes back to the container while
+  // it walks (a child whose halt halts its container) ends there, and a child that finishes
+  // meanwhile is the walk's to deal with (see isHalting). False when the walk did not run, or
+  // when the container was destroyed during it.
+  template <typename Walk>
+  bool walkHalt(Walk&& walk)
+  {
+    if (halting_) return false;
+    halting_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    std::forward<Walk>(walk)();
+    if (alive.expired()) return false;
+    halting_ = false;
+    return true;
+  }
+  bool isHalting() const { return halting_; }
+  // Expires when the container is destroyed: a child's start or finish may destroy it.
+  std::weak_ptr<int> aliveToken() const { return alive_; }
 
  private:
   bool copyChildrenOf(const ActionContainer& other);
@@ -59,4 +78,6 @@ class ActionContainer : public Action {
 
   OMList<Action> children_;
   OMList<Action> borrowed_;
+  bool halting_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -43,11 +43,17 @@ void RCompositeAction::start()
     return;
   }
   finishedCount_ = 0;
-  childList().forEach([](Action* child) { child->start(); });
+  // A child's start may halt the composite: the children after it are then not started.
+  childList().forEach([this](Action* child) {
+    if (isActive()) child->start();
+  });
 }
 
 void RCompositeAction::childFinished()
 {
+  // A halted composite waits for nothing; a child that ends while the halt walks is counted
+  // by the walk.
+  if (!isActive() || isHalting()) return;
   ++finishedCount_;
   if (finishedCount_ == childCount()) finish();
 }
@@ -56,13 +62,15 @@ void RCompositeAction::halt()
 {
   // Every interruptible child is halted (a verb action calls its method again), but only
   // those still running are counted: a child that already finished was counted then.
-  childList().forEach([this](Action* child) {
-    if (!child->isInterruptible()) return;
-    const bool wasRunning = child->isActive();
-    child->halt();
-    if (wasRunning) ++finishedCount_;
+  const bool walked = walkHalt([this] {
+    childList().forEach([this](Action* child) {
+      if (!child->isInterruptible()) return;
+      const bool wasRunning = child->isActive();
+      child->halt();
+      if (wasRunning) ++finishedCount_;
+    });
   });
-  if (finishedCount_ >= childCount()) setActive(0);
+  if (walked && finishedCount_ >= childCount()) setActive(0);
 }
 
 void RCompositeAction::pause()

@@ -55,26 +55,35 @@ void RQueue::start()
   if (isActive()) return;
   Action::start();
   rounds_ = 0;
-  roundWaited_ = false;
+  dropAwaitedStart();
   current_ = childList().first();
   if (!current_) {
     finish();
     return;
   }
-  runFromCursor();
+  roundAtOnce_ = true;
+  startAtCursor();
 }
 
 void RQueue::childFinished()
 {
-  if (startingChild_) {
-    advancePending_ = true;
+  // A halted queue goes no further; a child that ends while the halt walks is the walk's.
+  if (!isActive() || isHalting()) return;
+  const int round = rounds_;
+  if (!moveToNextChild()) {
+    finish();
     return;
   }
-  if (moveToNextChild()) {
-    awaitNextPass();
-    return;
+  if (rounds_ != round) {
+    // Round after round of children that all end at once would never end inside this call.
+    const bool endless = repeatCount_ == -1 && roundAtOnce_;
+    roundAtOnce_ = true;
+    if (endless) {
+      awaitNextPass();
+      return;
+    }
   }
-  runFromCursor();
+  startAtCursor();
 }
 
 Action* RQueue::childAfter(Action* child)
@@ -88,44 +97,67 @@ Action* RQueue::childAfter(Action* child)
 bool RQueue::moveToNextChild()
 {
   current_ = current_ ? childAfter(current_) : nullptr;
-  if (current_) return false;
+  if (current_) return true;
   if (repeatCount_ != -1 && rounds_ + 1 >= repeatCount_) return false;
   ++rounds_;
   current_ = childList().first();
-  const bool instant = !roundWaited_;
-  roundWaited_ = false;
-  return instant && current_;
+  return current_ != nullptr;
+}
+
+void RQueue::startAtCursor()
+{
+  if (Action::finishesInProgress() >= nestingLimit) {
+    awaitNextPass();
+    return;
+  }
+  startCurrentChild();
+}
+
+void RQueue::startCurrentChild()
+{
+  startDue_ = false;
+  Action* child = current_;
+  if (!child) {
+    // Its child was taken out while its start waited for a pass.
+    finish();
+    return;
+  }
+  const std::weak_ptr<int> alive = aliveToken();
+  child->start();
+  // A child's "finished" procedure may have dropped the queue.
+  if (alive.expired()) return;
+  if (child->isActive()) roundAtOnce_ = false;
 }
 
 void RQueue::awaitNextPass()
 {
   OMApp* app = OMApp::instance();
   if (!app) return;
-  if (!nextRound_) {
-    const OMLinkToObj<RQueue> link(this, &RQueue::startAwaitedRound);
-    nextRound_ = std::make_unique<OMTask>(&link, 0);
+  if (!nextStart_) {
+    const OMLinkToObj<RQueue> link(this, &RQueue::startAwaitedChild);
+    nextStart_ = std::make_unique<OMTask>(&link, 0);
   }
-  // Registered while rounds keep coming, the task runs once a pass.
-  if (!app->taskList().contains(nextRound_.get())) app->addTask(nextRound_.get());
-  roundDue_ = true;
+  // Registered while starts keep coming, the task runs once a pass.
+  if (!app->taskList().contains(nextStart_.get())) app->addTask(nextStart_.get());
+  startDue_ = true;
 }
 
-OMWord RQueue::startAwaitedRound()
+OMWord RQueue::startAwaitedChild()
 {
-  if (roundDue_) {
-    const std::weak_ptr<int> alive = alive_;
-    runFromCursor();
+  if (startDue_ && isActive()) {
+    const std::weak_ptr<int> alive = aliveToken();
+    startCurrentChild();
     if (alive.expired()) return 1;
   }
-  if (!roundDue_) dropAwaitedRound();
+  if (!startDue_ || !isActive()) dropAwaitedStart();
   return 1;
 }
 
-void RQueue::dropAwaitedRound()
+void RQueue::dropAwaitedStart()
 {
-  roundDue_ = false;
+  startDue_ = false;
   OMApp* app = OMApp::instance();
-  if (app && nextRound_) app->removeTask(nextRound_.get());
+  if (app && nextStart_) app->removeTask(nextStart_.get());
 }
 
 void RQueue::onRemove(Action* child)
@@ -133,49 +165,26 @@ void RQueue::onRemove(Action* child)
   if (child == current_) current_ = nullptr;
 }
 
-void RQueue::runFromCursor()
-{
-  // Going on from here, the queue no longer waits for a pass.
-  roundDue_ = false;
-  const std::weak_ptr<int> alive = alive_;
-  while (isActive()) {
-    Action* child = current_;
-    if (!child) {
-      finish();
-      return;
-    }
-    advancePending_ = false;
-    startingChild_ = true;
-    child->start();
-    // A child's "finished" procedure may have dropped the queue.
-    if (alive.expired()) return;
-    startingChild_ = false;
-    if (!isActive()) return;
-    if (!advancePending_) {
-      roundWaited_ = true;
-      return;
-    }
-    if (moveToNextChild()) {
-      awaitNextPass();
-      return;
-    }
-  }
-}
-
 void RQueue::halt()
 {
   bool haltedOne = false;
-  while (Action* child = current_) {
-    if (!child->isInterruptible()) break;
-    child->halt();
-    haltedOne = true;
-    current_ = childAfter(child);
-  }
+  const bool walked = walkHalt([&] {
+    const std::weak_ptr<int> alive = aliveToken();
+    while (Action* child = current_) {
+      if (!child->isInterruptible()) break;
+      child->halt();
+      if (alive.expired()) return;
+      haltedOne = true;
+      current_ = childAfter(child);
+    }
+  });
+  if (!walked) return;
   if (!current_) {
+    dropAwaitedStart();
     setActive(0);
     return;
   }
-  if (haltedOne) runFromCursor();
+  if (haltedOne) startAtCursor();
 }
 
 void RQueue::pause()

@@ -5,9 +5,16 @@
 #include "framework/OMTask.h"
 #include "trinkets/src/ActionContainer.h"
 
-// Runs its children one after another, for a number of rounds (-1: until halted).
+// Runs its children one after another, for a number of rounds (-1: until halted). Each
+// child's end starts the next inside that end, so that a queue of children that end at once
+// ends inside its own start. What would never end so goes on at a later pass of the main loop:
+// a round without end in which every child ended inside its own start, and a child that would
+// start inside more than nestingLimit finishes nested in one another.
 class RQueue : public ActionContainer {
  public:
+  // Deep enough for any queue that content makes, shallow enough for the stack.
+  static constexpr int nestingLimit = 100;
+
   RQueue(int repeatCount, int interruptible);
   RQueue(const RQueue& other);
   ~RQueue() override;
@@ -35,18 +42,16 @@ class RQueue : public ActionContainer {
   std::unique_ptr<Action> copy() const override { return copyContainer(*this); }
 
  private:
-  // Starts the child at the cursor. A child that finishes inside its own start does not
-  // start the next one from there: the loop here does, so that a queue of children that all
-  // finish at once runs round after round without growing the stack.
-  void runFromCursor();
-  // Moves the cursor on; answers whether it came round to a new round after one in which
-  // every child ended inside its own start.
+  // Starts the child at the cursor, or leaves it to a later pass when the finishes in
+  // progress are nested too deeply.
+  void startAtCursor();
+  void startCurrentChild();
+  // Moves the cursor on, into a new round after the last child while rounds remain; false
+  // when the queue has run all its rounds.
   bool moveToNextChild();
-  // A round that ended as it began would go round again for ever inside the call that
-  // started it: the next one starts at a later pass of the main loop instead.
   void awaitNextPass();
-  OMWord startAwaitedRound();
-  void dropAwaitedRound();
+  OMWord startAwaitedChild();
+  void dropAwaitedStart();
   Action* childAfter(Action* child);
   void onRemove(Action* child) override;
   OMWord setRepeatCountMember(OMWord text);
@@ -58,12 +63,9 @@ class RQueue : public ActionContainer {
   // The child at the queue's cursor, or none. Kept as the child itself, not as a list
   // position, so that removing children never leaves it pointing at a freed element.
   Action* current_ = nullptr;
-  bool startingChild_ = false;
-  bool advancePending_ = false;
-  // Whether a child of the running round was still running when its start returned.
-  bool roundWaited_ = false;
-  // The next round waits for the task's pass.
-  bool roundDue_ = false;
-  std::unique_ptr<OMTask> nextRound_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // Whether every child of the running round so far ended inside its own start.
+  bool roundAtOnce_ = false;
+  // The child at the cursor waits for the task's pass to start.
+  bool startDue_ = false;
+  std::unique_ptr<OMTask> nextStart_;
 };

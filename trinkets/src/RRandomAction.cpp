@@ -88,6 +88,8 @@ void RRandomAction::start()
 
 void RRandomAction::childFinished()
 {
+  // A halted random action goes no further.
+  if (!isActive() || isHalting()) return;
   current_ = nullptr;
   finish();
 }
@@ -95,7 +97,7 @@ void RRandomAction::childFinished()
 void RRandomAction::halt()
 {
   if (!current_ || !current_->isInterruptible()) return;
-  current_->halt();
+  if (!walkHalt([this] { current_->halt(); })) return;
   current_ = nullptr;
   setActive(0);
 }

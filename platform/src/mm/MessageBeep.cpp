@@ -29,6 +29,7 @@ class BeepSource final : public omhost::AudioSource {
       phase_ += step;
     }
   }
+  bool isSilent() const override { return remaining_ == 0; }
 
  private:
   std::size_t remaining_ = 0;

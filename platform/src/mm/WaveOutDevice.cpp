@@ -88,6 +88,11 @@ void WaveOutDevice::mixInto(std::int32_t* mix, std::size_t frames, unsigned sink
   }
 }
 
+bool WaveOutDevice::isSilent() const
+{
+  return paused_ || (queue_.empty() && (!resampler_ || resampler_->isEmpty()));
+}
+
 void WaveOutDevice::enqueue(WAVEHDR* header)
 {
   queue_.push_back(header);

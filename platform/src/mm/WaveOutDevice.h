@@ -20,6 +20,7 @@ class WaveOutDevice : public omhost::AudioSource {
   static bool isPlayable(const WAVEFORMATEX& format);
 
   void mixInto(std::int32_t* mix, std::size_t frames, unsigned sinkRate) override;
+  bool isSilent() const override;
 
   void enqueue(WAVEHDR* header);
   // Every queued block is marked done and the position returns to the start.

@@ -15,6 +15,16 @@ BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first, UINT last)
   return MessageQueue::instance().get(*message, window, first, last) ? TRUE : FALSE;
 }
 
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*waitAll*/,
+                                       DWORD milliseconds, DWORD wakeMask)
+{
+  if (count != 0 || (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  return MessageQueue::instance().waitForPosted(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
 BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove)
 {
   MSG ignored;

@@ -107,9 +107,33 @@ void MessageQueue::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   {
     std::lock_guard lock(postedMutex_);
     posted_.push_back(msg);
+    ++postCount_;
   }
   postedArrived_.notify_all();
   omhost::noteActivity();
+}
+
+bool MessageQueue::waitForPosted(DWORD milliseconds)
+{
+  std::unique_lock lock(postedMutex_);
+  const std::uint64_t before = postCount_;
+  const auto asked = [&] {
+    return postCount_ != before || omhost::pendingExitRequest() != omhost::ExitRequest::none;
+  };
+  if (asked()) return true;
+  if (omhost::clockStep() != 0) {
+    lock.unlock();
+    omhost::advanceClock(milliseconds);
+    return false;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!asked()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (milliseconds != INFINITE && now >= end) return false;
+    const auto left = milliseconds == INFINITE ? kExitLook : end - now;
+    postedArrived_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(left, kExitLook));
+  }
+  return true;
 }
 
 void MessageQueue::postQuit(int exitCode)

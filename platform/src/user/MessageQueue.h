@@ -31,6 +31,12 @@ class MessageQueue {
   bool peek(MSG& out, HWND window, UINT first, UINT last, bool remove);
   bool get(MSG& out, HWND window, UINT first, UINT last);
 
+  // MsgWaitForMultipleObjects without objects: true when a message was posted after the wait
+  // began, or the host asks the program to end (the next look posts that), false when the
+  // time ran out. A stepping clock goes to the end of the time at once when nothing came, as a
+  // sleep moves it.
+  bool waitForPosted(DWORD milliseconds);
+
   // Reads what the host has (the current key and button state follow at once).
   void pumpHost(bool wait);
   void removeMessagesFor(HWND window);
@@ -76,6 +82,8 @@ class MessageQueue {
   // A stepping clock waits this long at most for the workers to rest: one stuck on something
   // other than its next request must not stop the program.
   static constexpr std::chrono::milliseconds kWorkerLimit{5000};
+  // A wait for posted messages looks this often for the host's signals, which wake no one.
+  static constexpr std::chrono::milliseconds kExitLook{50};
   struct IdleState {
     bool lastWasEmpty = false;
     bool lastWasShort = false;
@@ -107,6 +115,7 @@ class MessageQueue {
   mutable std::mutex postedMutex_;
   std::condition_variable postedArrived_;
   std::deque<MSG> posted_;
+  std::uint64_t postCount_ = 0;  // messages ever posted, under the mutex
   std::deque<RawInput> input_;
   bool quitPending_ = false;
   int quitCode_ = 0;

@@ -74,6 +74,7 @@ void YThread::resetFields()
   savedStackTop_ = 0;
   savedCondition_ = 1;
   savedLoopTop_ = -1;
+  savedDeadline_ = 0;
   stop_ = Stop::none;
 }
 

@@ -52,10 +52,9 @@ class YThread {
   static constexpr std::uint32_t workMillisecondsPerRun = 250;
   static constexpr int workLookInterval = 256;
   // An event's procedure runs to its end inside the raising call, pauses included; every this
-  // many instructions, and between the slices of its pauses, the host's end requests are
-  // answered (input waits in the queue until the call returns).
+  // many instructions, and whenever the host asks during its pauses, the host's end requests
+  // are answered (input waits in the queue until the call returns).
   static constexpr std::uint32_t instructionsBetweenHostAnswers = 8192;
-  static constexpr std::uint32_t pauseSliceMilliseconds = 50;
   // Messages that reach a thread while a message of it runs (an event raised by what a
   // procedure does) nest; deeper than this they are refused, so that a procedure whose work
   // raises its own event again does not recur until the stack runs out.
@@ -227,6 +226,7 @@ class YThread {
   void doGlobalFunction(const std::uint16_t* run);
   void doPeriodic(const std::uint16_t* run, bool schedule);
   void doPause(const std::uint16_t* run);
+  void resumeSavedPause();
   // Sleeps toward the pause's deadline, no longer than the given milliseconds (a hook, in
   // tests, moves the clock instead).
   static void sleepTowardPauseDeadline(std::uint32_t longest);
@@ -238,9 +238,11 @@ class YThread {
   // A main run's pause: sleeps toward the deadline within the run's share, moving the start of
   // the run's work on by the time asleep; true when the run's pauses have held it their share.
   static bool sleepThroughPause(std::uint32_t began, std::uint32_t& working);
-  // An event's pause: holds the raising call until the deadline, answering the host between
-  // slices; an end of the program cuts it short.
+  // An event's pause: holds the raising call until the deadline, answering the host whenever
+  // it asks; an end of the program cuts it short.
   static void sleepUntilPauseEnds();
+  // Whatever the run's share, the host's requests to end are answered as soon as they come.
+  void answerHostIfAsked();
   void doSet(const std::uint16_t* run);
   void doGet(const std::uint16_t* run);
   void doYield(const std::uint16_t* run);
@@ -279,9 +281,12 @@ class YThread {
   std::int32_t savedStackTop_ = 0;
   std::uint32_t savedCondition_ = 1;
   std::int32_t savedLoopTop_ = -1;
+  // The deadline of the main code's own pause, when the message found it held by one.
+  std::uint32_t savedDeadline_ = 0;
 
   Stop stop_ = Stop::none;
   int messageNesting_ = 0;
+  unsigned hostRequestsAnswered_ = 0;
   std::uint32_t serial_ = 0;
 
   // Compilation state.

@@ -1,7 +1,9 @@
 #include <windows.h>
 #include <mmsystem.h>
+#include <omcrt.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +125,14 @@ bool isPrintedAsInteger(double number)
 
 // Read before every instruction: bound once rather than fetched through a call each time.
 std::uint32_t& pauseDeadline = scriptEngine::pauseDeadline();
+const std::atomic<unsigned>& hostEndRequests = om_exitRequestCount();
+
+// A time of 0 changes nothing; neither does one that is no number at all (a text such as
+// "-nan"), which no count of ticks or milliseconds can hold.
+bool isNoTime(double value)
+{
+  return value == 0.0 || std::isnan(value);
+}
 
 bool isStopState(std::int32_t state)
 {
@@ -195,6 +205,7 @@ void YThread::enterMessage(std::int32_t procedure)
 {
   savedPc_ = pc_;
   savedHeld_ = held_;
+  savedDeadline_ = held_ == heldByPause ? pauseDeadline : 0;
   savedStackTop_ = stackTop_;
   savedCondition_ = condition_;
   savedLoopTop_ = loopTop_;
@@ -211,6 +222,20 @@ void YThread::leaveMessage()
   condition_ = savedCondition_;
   loopTop_ = savedLoopTop_;
   inMessage_ = 0;
+  if (held_ == heldByPause) resumeSavedPause();
+}
+
+// The main code's pause goes on as the message found it, whatever the message's own pause
+// did with the deadline meanwhile: pending again until its deadline, or over when that passed.
+void YThread::resumeSavedPause()
+{
+  if (savedDeadline_ == 0) return;
+  if (static_cast<std::int32_t>(timeGetTime() - savedDeadline_) < 0) {
+    pauseDeadline = savedDeadline_;
+    return;
+  }
+  if (pauseDeadline == savedDeadline_) pauseDeadline = 0;
+  held_ = 0;
 }
 
 void YThread::execute(eventRecord* record)
@@ -771,7 +796,7 @@ void YThread::doPeriodic(const std::uint16_t* run, bool schedule)
   YVariable* time = operandVariable(run, 0);
   if (!time) return;
   const double value = time->getDouble();
-  if (value == 0.0) return;
+  if (isNoTime(value)) return;
   YVariable* label = operandVariable(run, 1);
   const std::int32_t procedure = procedureStart(label ? label->getInteger() : 0);
   const double ticks = value * 9.0;
@@ -794,7 +819,7 @@ void YThread::doPause(const std::uint16_t* run)
   YVariable* time = operandVariable(run, 0);
   if (!time) return;
   const double value = time->getDouble();
-  if (value == 0.0) return;
+  if (isNoTime(value)) return;
   double milliseconds = value * 900.0;
   if (milliseconds > 2.0e9) milliseconds = 2.0e9;
   if (milliseconds < -2.0e9) milliseconds = -2.0e9;
@@ -838,16 +863,29 @@ void YThread::sleepTowardPauseDeadline(std::uint32_t longest)
   if (deadline != 0 && left > 0) Sleep(std::min(static_cast<DWORD>(left), DWORD{longest}));
 }
 
-// The slices are the same on every clock, so that a run on a stepping clock answers the host
-// as often under any load.
+// The wait wakes for what is posted meanwhile, the host's requests to end among it, and is
+// answered; a stepping clock, with nothing else waiting, goes to the deadline at once.
 void YThread::sleepUntilPauseEnds()
 {
   while (!OMProgramEnd::requested()) {
     const std::uint32_t deadline = pauseDeadline;
-    if (deadline == 0 || static_cast<std::int32_t>(deadline - timeGetTime()) <= 0) return;
-    sleepTowardPauseDeadline(pauseSliceMilliseconds);
+    const auto left = static_cast<std::int32_t>(deadline - timeGetTime());
+    if (deadline == 0 || left <= 0) return;
+    if (pauseWaitHook_) {
+      pauseWaitHook_();
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_POSTMESSAGE);
+    }
     OMProgramEnd::answerEndOfSession();
   }
+}
+
+inline void YThread::answerHostIfAsked()
+{
+  const unsigned asked = hostEndRequests.load(std::memory_order_relaxed);
+  if (asked == hostRequestsAnswered_) return;
+  hostRequestsAnswered_ = asked;
+  OMProgramEnd::answerEndOfSession();
 }
 
 void YThread::doSet(const std::uint16_t* run)
@@ -1022,6 +1060,7 @@ OMWord YThread::runMessage(eventRecord* record)
   // its end however long it takes; what arrives meanwhile waits in the queue.
   for (std::uint32_t untilAnswer = hostAnswerInterval_ - 1;
        !isStopState(state_) && !scriptEngine::switchPending();) {
+    answerHostIfAsked();
     // A hold without a deadline, or the parked end of the code, would never end here.
     if (stop_ == Stop::held || stop_ == Stop::parked) break;
     if (stop_ == Stop::heldUntilDeadline) {
@@ -1055,6 +1094,7 @@ int YThread::runUntilBlocked()
   while (pending.thread == nullptr) {
     execute();
     if (isStopState(state_)) return 0;
+    answerHostIfAsked();
     // Held by "pause" with yielding off: the run waits for the deadline. Held without one
     // ("wait", hold-all) or parked, the thread waits for a later pass and the main loop
     // goes on.

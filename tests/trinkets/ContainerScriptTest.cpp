@@ -1,0 +1,124 @@
+// Queues, composites and random actions as scripts drive them: halts that come back to the
+// container from inside, and the order in which nested steps end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptHarness.h"
+#include "trinkets/src/Action.h"
+
+namespace {
+
+using scripttest::ScriptTest;
+using Lines = std::vector<std::string>;
+
+class ContainerScriptTest : public ScriptTest {
+ protected:
+  struct Row {
+    const char* name;
+    std::string script;
+    Lines said;
+    int activeAtTheEnd = 0;  // the container "q"
+  };
+
+  void SetUp() override
+  {
+    ScriptTest::SetUp();
+    setScriptStepMode(1);
+  }
+  // Runs each script to its end, then passes of a tenth of a second each for a second and a
+  // half; what it said, and whether "q" still runs.
+  void runRows(const std::vector<Row>& rows)
+  {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      run(row.script + "say \"ran\"\r");
+      ticks(15);
+      EXPECT_EQ(debugLines(), row.said);
+      const auto* q = dynamic_cast<Action*>(scriptVariables.getObjectByName("q", false));
+      EXPECT_EQ(q ? q->isActive() : -1, row.activeAtTheEnd);
+      dropThreads();
+      std::filesystem::remove("debug.txt");
+    }
+  }
+};
+
+// A step that halts its own container, at its start or at its halt, and a child's "finished"
+// procedure that halts or clears its queue: the halt that comes back to a container already
+// halting ends there, the container stops without "finished", and the script goes on.
+TEST_F(ContainerScriptTest, AHaltThatComesBackToItsContainerEndsThere)
+{
+  const std::string finished = "set q finished fin\rprocedure fin\r  say \"finished\"\r";
+  const std::string child =
+      "c=RCompositeAction\rset c finished onC\rplay c add DelayAction 100\r"
+      "play q add \"c\"\rplay q add DelayAction 100\r";
+  runRows({
+      {"a queue's step halts the queue",
+       "q=RQueue\rplay q add DelayAction 100\rplay q add VerbAction \"q\" 1 halt\r"
+       "play q start\r" +
+           finished,
+       {"ran"}},
+      {"a composite's step halts the composite",
+       "q=RCompositeAction\rplay q add DelayAction 1000\rplay q add VerbAction \"q\" 1 halt\r"
+       "play q start\r" +
+           finished,
+       {"ran"}},
+      {"a random action's step halts it",
+       "q=RRandomAction\rplay q add VerbAction \"q\" 1 halt\rplay q start\r" + finished,
+       {"ran"}},
+      {"a queue in itself, halted",
+       "q=RQueue\rplay q add \"q\"\rplay q start\rplay q halt\r" + finished,
+       {"ran"}},
+      {"a child's finished procedure halts the queue",
+       "q=RQueue\r" + child + "play q start\r" + finished +
+           "procedure onC\r[\r  play q halt\r  say \"halted\"\r]\r",
+       {"ran", "halted"}},
+      {"a child's finished procedure clears the queue",
+       "q=RQueue\r" + child + "play q start\r" + finished +
+           "procedure onC\r[\r  play q clear\r  get q actionCount n\r  say \"cleared\" n\r]\r",
+       {"ran", "cleared 0"}},
+  });
+}
+
+// A queue that ends goes through its steps as each one's end starts the next, inside that end:
+// one of steps that end at once ends inside its own start, and the "finished" of the steps
+// come innermost first, the queue's own before those of the steps that led to it. Only what
+// would never end so is left to later passes: rounds without end of steps that end at once,
+// and steps nested deeper than the queues allow.
+TEST_F(ContainerScriptTest, AQueueThatEndsNestsItsSteps)
+{
+  const std::string procedures =
+      "procedure p1\r  say \"p1\"\rprocedure p2\r  say \"p2\"\r"
+      "procedure pq\r  say \"pq\"\r";
+  const std::string composites =
+      "c1=RCompositeAction\rc2=RCompositeAction\rset c1 finished p1\r"
+      "set c2 finished p2\rset q finished pq\r";
+  runRows({
+      {"steps that end at once",
+       "q=RQueue 3\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
+       {"0", "ran"},
+       0},
+      {"composites after a delay",
+       "q=RQueue\r" + composites +
+           "play q add DelayAction 100\rplay q add \"c1\"\rplay q add \"c2\"\rplay q start\r" +
+           procedures,
+       {"ran", "pq", "p2", "p1"},
+       0},
+      {"two rounds of a delay and a composite",
+       "q=RQueue 2\r" + composites +
+           "play q add DelayAction 100\rplay q add \"c1\"\rplay q start\r" + procedures,
+       {"ran", "p1", "pq", "p1"},
+       0},
+      {"rounds without end of steps that end at once",
+       "q=RQueue -1\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
+       {"1", "ran"},
+       1},
+      {"more rounds than the queues nest",
+       "q=RQueue 300\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
+       {"1", "ran"},
+       0},
+  });
+}
+
+}  // namespace
