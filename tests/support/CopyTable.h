@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -113,11 +114,8 @@ inline std::string using_(OMScriptableObject& survivor, const std::string& s)
     const std::string name = member->name();
     if (!seen.insert(name).second || endsTheProgram(name)) return;
     if (member->kind() == OMScriptableObjectProperty::method) {
-      for (const std::string& arguments : argumentSets) {
-        // An action container that runs itself is the actions' own matter, not a copy's.
-        if (name == "add" && arguments.find("\"" + s + "\"") != std::string::npos) continue;
+      for (const std::string& arguments : argumentSets)
         text += "play " + s + " " + name + arguments + "\r";
-      }
     } else if (member->kind() == OMScriptableObjectProperty::dataProperty) {
       text += "set " + s + " " + name + " 1\rget v " + s + " " + name + "\r";
     }
@@ -160,6 +158,23 @@ void handle(const OMTrinket& trinket, Passes&& passes)
   }
 }
 
+// The files of the current folder, by name.
+inline std::set<std::filesystem::path> filesHere()
+{
+  std::set<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    files.insert(entry.path().filename());
+  return files;
+}
+
+// Each row starts from the folder the table found: a data file that one row filled to its
+// bounds (an array of every index) would otherwise be read and written by every later row.
+inline void removeFilesSince(const std::set<std::filesystem::path>& kept)
+{
+  for (const std::filesystem::path& file : filesHere())
+    if (!kept.count(file)) std::filesystem::remove_all(file);
+}
+
 inline int trinketsOnStage()
 {
   OMTrinketWindow* stage = OMTrinketWindow::mainHost();
@@ -175,6 +190,7 @@ void run(const std::vector<Form>& forms, const std::string& prelude, Passes&& pa
   const std::unique_ptr<YThread> holder =
       runScript("yield off\r" + prelude + "wait\r", passes, "copyholder.mps");
   const int before = trinketsOnStage();
+  const std::set<std::filesystem::path> filesBefore = filesHere();
   for (const Form& form : forms) {
     if (!form.makes) continue;
     for (const auto& [how, carriers] : partingsAndCarriers()) {
@@ -204,6 +220,7 @@ void run(const std::vector<Form>& forms, const std::string& prelude, Passes&& pa
       passes(2);
       // Nothing is left behind: the stage holds what it held before.
       EXPECT_EQ(trinketsOnStage(), before);
+      removeFilesSince(filesBefore);
     }
   }
 }
