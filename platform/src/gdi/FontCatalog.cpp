@@ -42,7 +42,6 @@ constexpr Substitute substitutes[] = {
     {"Fixedsys", "DejaVu Sans Mono", "Liberation Mono", 0},
 };
 constexpr const char* defaultFace = "Arial";
-constexpr std::size_t maxInstances = 64;
 
 bool sameName(const std::string& a, const std::string& b)
 {
@@ -333,13 +332,49 @@ FontInstance* FontCatalog::instanceFor(const GdiFont& font)
       "#" + std::to_string(logFont.lfWeight) + "#" + std::to_string(logFont.lfItalic) + "#" +
       std::to_string(logFont.lfUnderline) + "#" + std::to_string(logFont.lfStrikeOut);
   auto found = instances_.find(key);
-  if (found != instances_.end()) return found->second.get();
-  if (instances_.size() >= maxInstances) instances_.clear();
+  if (found != instances_.end()) {
+    found->second.lastUse = ++uses_;
+    holdBitmaps(found->second.instance.get());
+    return found->second.instance.get();
+  }
   std::unique_ptr<FontInstance> made = FontInstance::open(
       library_->handle, face->path, face->index, logFont, bold && !face->bold, face->family);
   FontInstance* raw = made.get();
-  if (made) instances_.emplace(key, std::move(made));
+  if (!made) return nullptr;
+  if (instances_.size() >= instanceLimit) letLeastRecentlyUsedGo();
+  instances_.emplace(key, Kept{std::move(made), ++uses_});
+  holdBitmaps(raw);
   return raw;
+}
+
+std::size_t FontCatalog::bitmapBytes() const
+{
+  std::size_t bytes = 0;
+  for (const auto& [key, kept] : instances_)
+    bytes += kept.instance->bitmapBytes();
+  return bytes;
+}
+
+void FontCatalog::holdBitmaps(const FontInstance* answered)
+{
+  std::size_t others = bitmapBytes() - answered->bitmapBytes();
+  while (others > bitmapBudget) {
+    Kept* oldest = nullptr;
+    for (auto& [key, kept] : instances_) {
+      if (kept.instance.get() == answered || kept.instance->bitmapBytes() == 0) continue;
+      if (oldest == nullptr || kept.lastUse < oldest->lastUse) oldest = &kept;
+    }
+    others -= oldest->instance->bitmapBytes();
+    oldest->instance->dropBitmaps();
+  }
+}
+
+void FontCatalog::letLeastRecentlyUsedGo()
+{
+  const auto oldest = std::min_element(
+      instances_.begin(), instances_.end(),
+      [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+  if (oldest != instances_.end()) instances_.erase(oldest);
 }
 
 std::vector<std::pair<std::string, DWORD>> FontCatalog::families()
