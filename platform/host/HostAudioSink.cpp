@@ -63,11 +63,12 @@ void HostAudioSink::pump()
   std::uint64_t frames = scaled / 1000;
   remainder_ = scaled % 1000;
   if (sources_.empty() && !capturing_) return;
+  // The chunk is kept: the clock is read, and the sound pumped, many times a frame.
   constexpr std::size_t kChunk = 4096;
-  std::vector<std::int16_t> out(kChunk);
+  pumped_.resize(kChunk);
   while (frames > 0) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kChunk));
-    renderLocked(out.data(), count);
+    renderLocked(pumped_.data(), count);
     frames -= count;
   }
 }

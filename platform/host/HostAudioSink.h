@@ -50,6 +50,7 @@ class HostAudioSink {
   std::mutex mutex_;
   std::vector<AudioSource*> sources_;
   std::vector<std::int32_t> mix_;
+  std::vector<std::int16_t> pumped_;
   bool pulledByDevice_ = false;
   bool clockStarted_ = false;
   std::uint32_t lastPump_ = 0;

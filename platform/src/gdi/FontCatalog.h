@@ -76,12 +76,17 @@ class FontCatalog {
     std::uint64_t lastUse = 0;
   };
   void letLeastRecentlyUsedGo();
+  void forgetInstances();
   // Lets the bitmaps of the instances used longest ago go, all but the one answered, until
   // those kept fit the budget.
   void holdBitmaps(const FontInstance* answered);
 
   std::map<std::string, Kept> instances_;
   std::uint64_t uses_ = 0;
+  // The font asked for last and what it was answered with.
+  LOGFONTA lastAsked_{};
+  bool lastSystemFont_ = false;
+  Kept* last_ = nullptr;
 };
 
 }  // namespace omgdi
