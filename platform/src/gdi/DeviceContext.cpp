@@ -201,6 +201,21 @@ std::vector<RECT> DeviceContext::clipRects()
   return rects;
 }
 
+bool DeviceContext::mayDrawAt(int x, int y)
+{
+  const Surface* target = surface();
+  if (target == nullptr || x < 0 || y < 0 || x >= target->width() || y >= target->height()) {
+    return false;
+  }
+  const auto within = [](const std::vector<RECT>& rects, int px, int py) {
+    return std::any_of(rects.begin(), rects.end(), [&](const RECT& r) {
+      return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+    });
+  };
+  if (visible_ && !within(*visible_, x, y)) return false;
+  return !state_.clip || within(*state_.clip, x - origin_.x, y - origin_.y);
+}
+
 HGDIOBJ DeviceContext::select(HGDIOBJ DcState::*slot, HGDIOBJ object)
 {
   HGDIOBJ old = state_.*slot;
