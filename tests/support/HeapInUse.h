@@ -12,7 +12,8 @@
 #endif
 
 #if defined(OM_TEST_HEAP_OF_SANITIZER)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's runtime answers for its own heap (its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
