@@ -45,6 +45,7 @@ class HostAudioSink {
 
  private:
   HostAudioSink() = default;
+  // Mixes the sources; out (null when nothing takes the samples) gets them clamped.
   void renderLocked(std::int16_t* out, std::size_t frames);
 
   std::mutex mutex_;
