@@ -186,17 +186,30 @@ std::vector<RECT> DeviceContext::clipRects()
 {
   Surface* target = surface();
   if (target == nullptr) return {};
-  std::vector<RECT> rects{RECT{0, 0, target->width(), target->height()}};
-  if (visible_) rects = intersectRects(rects, *visible_);
+  // Made at every drawing call: one vector, grown once.
+  const RECT bounds{0, 0, target->width(), target->height()};
+  std::vector<RECT> rects;
+  RECT overlap;
+  if (visible_) {
+    rects.reserve(visible_->size());
+    for (const RECT& r : *visible_)
+      if (intersectRect(bounds, r, overlap)) rects.push_back(overlap);
+  } else {
+    rects.push_back(bounds);
+  }
   if (state_.clip) {
-    std::vector<RECT> own = *state_.clip;
-    for (RECT& r : own) {
-      r.left += origin_.x;
-      r.right += origin_.x;
-      r.top += origin_.y;
-      r.bottom += origin_.y;
+    std::vector<RECT> clipped;
+    clipped.reserve(std::max(rects.size(), state_.clip->size()));
+    for (const RECT& a : rects) {
+      for (RECT own : *state_.clip) {
+        own.left += origin_.x;
+        own.right += origin_.x;
+        own.top += origin_.y;
+        own.bottom += origin_.y;
+        if (intersectRect(a, own, overlap)) clipped.push_back(overlap);
+      }
     }
-    rects = intersectRects(rects, own);
+    rects.swap(clipped);
   }
   return rects;
 }
