@@ -51,7 +51,8 @@ bool BoundedHost::nextInput(omhost::InputEvent& event, bool wait)
     // is cut, as after the run's time.
     if (left < -overrun) OMProgramEnd::request(0);
   }
-  endRunPastItsTime();
+  // The pass's check has just read the processor time.
+  endRunPastItsTime(last_);
   return HeadlessHost::nextInput(event, wait);
 }
 
@@ -78,10 +79,14 @@ int BoundedHost::answerBox(const omhost::DialogRecord& box)
 
 void BoundedHost::endRunPastItsTime()
 {
+  endRunPastItsTime(processorTime());
+}
+
+void BoundedHost::endRunPastItsTime(std::chrono::nanoseconds now)
+{
   // The run ends as a lost display ends a program: no more script runs. A pass that asks
   // dialog after dialog takes no input, so its time is looked at here too, well before the
   // bound that makes it a finding.
-  const auto now = processorTime();
   if (now - start_ > runTimeLimit || now - last_ > passTimeLimit / 2) OMProgramEnd::request(0);
 }
 

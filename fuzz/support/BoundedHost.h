@@ -53,6 +53,7 @@ class BoundedHost : public omhost::HeadlessHost {
  private:
   void checkPassTime();
   void endRunPastItsTime();
+  void endRunPastItsTime(std::chrono::nanoseconds now);
   int answerBox(const omhost::DialogRecord& box);
   // The processor time of the calling thread.
   static std::chrono::nanoseconds processorTime();

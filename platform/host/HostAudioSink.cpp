@@ -34,6 +34,8 @@ void HostAudioSink::renderLocked(std::int16_t* out, std::size_t frames)
   mix_.assign(frames, 0);
   for (AudioSource* source : sources_)
     source->mixInto(mix_.data(), frames, kRate);
+  // Headless without a capture nothing takes the samples: the sources only play on.
+  if (out == nullptr) return;
   for (std::size_t i = 0; i < frames; ++i)
     out[i] = static_cast<std::int16_t>(std::clamp(mix_[i], -32768, 32767));
   if (capturing_) captured_.insert(captured_.end(), out, out + frames);
@@ -67,11 +69,12 @@ void HostAudioSink::pump()
   const bool silent = std::all_of(sources_.begin(), sources_.end(),
                                   [](const AudioSource* source) { return source->isSilent(); });
   if (silent && !capturing_) return;
+  // The chunk is kept: the clock is read, and the sound pumped, many times a frame.
   constexpr std::size_t kChunk = 4096;
-  std::vector<std::int16_t> out(kChunk);
+  if (capturing_) pumped_.resize(kChunk);
   while (frames > 0) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kChunk));
-    renderLocked(out.data(), count);
+    renderLocked(capturing_ ? pumped_.data() : nullptr, count);
     frames -= count;
   }
 }

@@ -47,11 +47,13 @@ class HostAudioSink {
 
  private:
   HostAudioSink() = default;
+  // Mixes the sources; out (null when nothing takes the samples) gets them clamped.
   void renderLocked(std::int16_t* out, std::size_t frames);
 
   std::mutex mutex_;
   std::vector<AudioSource*> sources_;
   std::vector<std::int32_t> mix_;
+  std::vector<std::int16_t> pumped_;
   bool pulledByDevice_ = false;
   bool clockStarted_ = false;
   std::uint32_t lastPump_ = 0;

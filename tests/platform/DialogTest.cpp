@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "platform/src/gdi/GdiObjectTable.h"
 #include "platform/src/user/Cursor.h"
 #include "platform/src/user/DialogTemplate.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/WindowTestSupport.h"
 #include "tools/rc/ResourceScript.h"
 
@@ -184,6 +186,29 @@ TEST_F(DialogTest, DamagedTemplatesFailCleanly)
   }
   omtest::pumpAll();
   EXPECT_EQ(omgdi::GdiObjectTable::instance().size(), objects);
+}
+
+// A template's font of any size, as a damaged resource or a script may give, costs the dialog
+// little time and memory, template after template: sizes past what a screen shows are held,
+// measuring renders no glyph, and what the fonts keep is bounded.
+TEST_F(DialogTest, HugeFontSizesInTemplatesCostLittleTimeAndMemory)
+{
+  const std::size_t heapBefore = omtest::heapInUse();
+  const std::clock_t start = std::clock();
+  for (int points = 9472; points < 65536; points += 5000) {
+    const Bytes bytes =
+        compileDialog("DIALOG 1 0, 0, 60, 20 STYLE 0x90C80080 FONT " + std::to_string(points) +
+                      ", \"Arial\"\n{ CONTROL \"Wide\", 5, STATIC, 0x50000000, 0, 0, 60, 20 }\n");
+    HWND dialog = CreateDialogIndirectParamA(nullptr, asTemplate(bytes), nullptr, nullptr, 0);
+    ASSERT_NE(dialog, nullptr) << points;
+    UpdateWindow(dialog);
+    omtest::pumpAll();
+    DestroyWindow(dialog);
+  }
+  const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_LT(seconds, 1.0);
+  const std::size_t heapAfter = omtest::heapInUse();
+  EXPECT_LT(heapAfter, heapBefore + (48u << 20)) << heapAfter - heapBefore << " bytes kept";
 }
 
 // ---------------------------------------------------------------- the start-up warning

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +13,8 @@
 
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/src/gdi/FontCatalog.h"
+#include "platform/src/gdi/FontInstance.h"
+#include "platform/src/gdi/GdiFont.h"
 #include "tests/platform/GdiTestCanvas.h"
 #include "tests/support/TempFolder.h"
 
@@ -356,8 +360,14 @@ TEST_F(GdiTextTest, ExtTextOutFillsAndClipsToItsRectangle)
 namespace {
 
 // A font file of a family no system has: a copy of a free monospaced face with its family
-// name replaced (same length, in both encodings the name table uses).
-std::string makeRenamedFace(const std::string& folder)
+// name replaced (same length, in both encodings the name table uses), and where asked its em
+// units changed, so that its outlines are that much larger than its size.
+struct FaceChanges {
+  std::string family = "Zebrafish Mono X";
+  int unitsPerEm = 0;
+};
+
+std::string makeRenamedFace(const std::string& folder, const FaceChanges& changes = {})
 {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -373,10 +383,26 @@ std::string makeRenamedFace(const std::string& folder)
       out += {'\0', c};
     return out;
   };
-  replaceAll("DejaVu Sans Mono", "Zebrafish Mono X");
-  replaceAll(wide("DejaVu Sans Mono"), wide("Zebrafish Mono X"));
+  replaceAll("DejaVu Sans Mono", changes.family);
+  replaceAll(wide("DejaVu Sans Mono"), wide(changes.family));
+  if (changes.unitsPerEm != 0) {
+    // The table directory: 16-byte records {tag, checksum, offset, length} from byte 12.
+    auto word = [&](std::size_t at) {
+      return std::uint32_t(std::uint8_t(bytes[at])) << 24 | std::uint8_t(bytes[at + 1]) << 16 |
+             std::uint8_t(bytes[at + 2]) << 8 | std::uint8_t(bytes[at + 3]);
+    };
+    const std::size_t tables = word(4) >> 16;
+    for (std::size_t record = 12; record < 12 + 16 * tables; record += 16) {
+      if (bytes.compare(record, 4, "head") != 0) continue;
+      const std::size_t unitsAt = word(record + 8) + 18;
+      bytes[unitsAt] = static_cast<char>(changes.unitsPerEm >> 8);
+      bytes[unitsAt + 1] = static_cast<char>(changes.unitsPerEm & 0xFF);
+    }
+  }
   std::filesystem::create_directories(folder);
-  const std::string path = folder + "/zebrafish.ttf";
+  std::string file = changes.family.substr(0, changes.family.find(' '));
+  std::transform(file.begin(), file.end(), file.begin(), ::tolower);
+  const std::string path = folder + "/" + file + ".ttf";
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -457,6 +483,85 @@ TEST_F(GdiTextTest, AnAddedFontFileIsUsedByItsFamilyNameUntilRemoved)
   EXPECT_TRUE(RemoveFontResourceA(resource.c_str()));
   EXPECT_FALSE(hasFamily("Zebrafish Mono X"));
   EXPECT_EQ(widthOf("Zebrafish Mono X", "iiii"), before);
+}
+
+namespace {
+
+omgdi::FontInstance* instanceOf(int height, const char* face)
+{
+  LOGFONTA logFont{};
+  logFont.lfHeight = height;
+  std::strncpy(logFont.lfFaceName, face, LF_FACESIZE - 1);
+  return omgdi::FontCatalog::instance().instanceFor(omgdi::GdiFont(logFont));
+}
+
+}  // namespace
+
+// A face whose units claim an em of 16 where its outlines were drawn on 2048 has glyphs a
+// hundred times its size. At any size, what it costs is held: its text is measured without
+// a bitmap, a glyph past the largest size held is left blank, and the bitmaps kept stay
+// within the budget.
+TEST_F(GdiTextTest, AFaceWithGlyphsFarLargerThanItsSizeCostsBoundedMemoryAndTime)
+{
+  TempFolder folder;
+  const std::string path = makeRenamedFace(folder / "fonts", {"Hostile Mono Big", 16});
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(AddFontResourceA(path.c_str()), 1);
+  GdiTestCanvas canvas(200, 50, 16, true);
+  std::string text = "M";
+  for (int code = 32; code < 256; ++code)
+    text += static_cast<char>(code);
+  const int length = static_cast<int>(text.size());
+  constexpr std::size_t mostKept = std::max<std::size_t>(omgdi::FontInstance::bitmapBudget,
+                                                         omgdi::FontInstance::glyphAreaLimit / 8);
+  struct Case {
+    int height;
+    bool inked;  // glyphs within the held size are drawn
+  };
+  for (const Case& c :
+       {Case{-12, true}, Case{-100, false}, Case{-2048, false}, Case{30000, false}}) {
+    const std::clock_t start = std::clock();
+    canvas.fill(RGB(255, 255, 255));
+    HFONT font = makeFont(c.height, "Hostile Mono Big");
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    SIZE extent{};
+    ABC widths[256 - 32];
+    TEXTMETRICA tm{};
+    EXPECT_TRUE(GetTextExtentPoint32A(canvas.dc(), text.c_str(), length, &extent));
+    EXPECT_TRUE(GetCharABCWidthsA(canvas.dc(), 32, 255, widths));
+    EXPECT_TRUE(GetTextMetricsA(canvas.dc(), &tm));
+    // The first letter's ink begins at the left edge, its baseline near the bottom.
+    EXPECT_TRUE(
+        TextOutA(canvas.dc(), -widths['M' - 32].abcA, 40 - tm.tmAscent, text.c_str(), length));
+    EXPECT_GT(extent.cx, length) << c.height;
+    int inkPixels = 0;
+    COLORREF stray = 0;
+    inkBox(canvas, RGB(255, 255, 255), inkPixels, stray);
+    EXPECT_EQ(inkPixels > 0, c.inked) << c.height;
+    EXPECT_LE(instanceOf(c.height, "Hostile Mono Big")->bitmapBytes(), mostKept) << c.height;
+    EXPECT_LT(std::clock() - start, 5 * CLOCKS_PER_SEC) << c.height;
+    SelectObject(canvas.dc(), old);
+    DeleteObject(font);
+  }
+  EXPECT_TRUE(RemoveFontResourceA(path.c_str()));
+}
+
+// The catalogue keeps the instances used last: one in use throughout stays, with its glyphs,
+// while ever more sizes are asked for; their number and their bitmaps stay within bounds.
+TEST_F(GdiTextTest, TheFontCacheKeepsWhatIsInUseAndLetsTheRestGo)
+{
+  omgdi::FontCatalog& catalog = omgdi::FontCatalog::instance();
+  instanceOf(-16, "Arial")->glyph('A');
+  for (std::size_t round = 1; round <= 2 * omgdi::FontCatalog::instanceLimit; ++round) {
+    omgdi::FontInstance* asked = instanceOf(-static_cast<int>(600 + 30 * round), "Times New Roman");
+    ASSERT_NE(asked, nullptr);
+    for (char code : std::string("WM@"))
+      asked->glyph(static_cast<unsigned char>(code));
+    const omgdi::FontInstance* inUse = instanceOf(-16, "Arial");
+    ASSERT_GT(inUse->bitmapBytes(), 0u) << "made again in round " << round;
+    EXPECT_LE(catalog.instanceCount(), omgdi::FontCatalog::instanceLimit);
+    EXPECT_LE(catalog.bitmapBytes(), omgdi::FontCatalog::bitmapBudget + inUse->bitmapBytes());
+  }
 }
 
 namespace {

@@ -262,7 +262,7 @@ void OMMultiTrinket::setLayerOfId(int id, int layer)
   for (PieceRecord* piece : moved) {
     pieces_.remove(piece);
     piece->layer = layer;
-    if (OMTrinket* t = piece->trinket()) t->setZ(z() + layer);
+    if (OMTrinket* t = piece->trinket()) t->setZ(depthFrom(z(), layer));
     pieces_.add(piece);
   }
 }
@@ -274,7 +274,7 @@ void OMMultiTrinket::setLayerOf(const OMTrinket* trinket, int layer)
   if (!piece) return;
   pieces_.remove(piece);
   piece->layer = layer;
-  if (OMTrinket* t = piece->trinket()) t->setZ(z() + layer);
+  if (OMTrinket* t = piece->trinket()) t->setZ(depthFrom(z(), layer));
   pieces_.add(piece);
 }
 
@@ -324,7 +324,7 @@ void OMMultiTrinket::setAttribute(int code, int a, int b)
     OMTrinket* t = piece->trinket();
     if (!t) return;
     if (code == 3) {
-      t->setAttribute(code, a + piece->layer, b);
+      t->setAttribute(code, depthFrom(a, piece->layer), b);
     } else {
       t->setAttribute(code, a, b);
     }

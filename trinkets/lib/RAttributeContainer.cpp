@@ -173,7 +173,7 @@ void RAttributeContainer::onAnswerPlaced(RAnswer* answer)
     target.offset(-answer->relativeHotPoint().x, -answer->relativeHotPoint().y);
   }
   answer->centreOn(target);
-  answer->setZ(z() + 1);
+  answer->setZ(depthFrom(z(), 1));
   if (lockCorrectAnswers() && isSolved()) answer->anchor();
 }
 

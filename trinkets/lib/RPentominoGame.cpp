@@ -233,7 +233,7 @@ OMWord RPentominoGame::pieceMoved(OMWord word)
 OMWord RPentominoGame::drop(OMWord word)
 {
   RPentominoPiece* piece = asPiece(word);
-  piece->setZ(z() + 1);
+  piece->setZ(depthFrom(z(), 1));
   const Cell cell = pieceCell(*piece);
   if (cell.onBoard && fits(*piece, cell.column, cell.row)) {
     if (placePiece(piece, cell.column, cell.row)) playSound(pieceSnappedSoundID_);
@@ -412,7 +412,7 @@ OMWord RPentominoGame::setPieceGraphic(OMWord text)
   slot = std::make_unique<RPentominoPiece>(RPentominoPiece::shapesOf(number), std::move(stream),
                                            window());
   RPentominoPiece* p = slot.get();
-  p->setZ(z() + 1);
+  p->setZ(depthFrom(z(), 1));
   p->setResourceId(id);
   p->setConfined(0);
   const auto word = reinterpret_cast<OMWord>(p);

@@ -23,3 +23,11 @@ inline std::int32_t coordinateOf(const char* text)
 {
   return clampCoordinate(std::atoll(text));
 }
+
+// A depth laid above (or below) another: added in 32 bits as the original adds them, wrapping
+// at the ends of the range that scripts may set.
+inline std::int32_t depthFrom(std::int32_t z, std::int32_t offset)
+{
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(z) +
+                                   static_cast<std::uint32_t>(offset));
+}

@@ -186,19 +186,47 @@ std::vector<RECT> DeviceContext::clipRects()
 {
   Surface* target = surface();
   if (target == nullptr) return {};
-  std::vector<RECT> rects{RECT{0, 0, target->width(), target->height()}};
-  if (visible_) rects = intersectRects(rects, *visible_);
+  // Made at every drawing call: one vector, grown once.
+  const RECT bounds{0, 0, target->width(), target->height()};
+  std::vector<RECT> rects;
+  RECT overlap;
+  if (visible_) {
+    rects.reserve(visible_->size());
+    for (const RECT& r : *visible_)
+      if (intersectRect(bounds, r, overlap)) rects.push_back(overlap);
+  } else {
+    rects.push_back(bounds);
+  }
   if (state_.clip) {
-    std::vector<RECT> own = *state_.clip;
-    for (RECT& r : own) {
-      r.left += origin_.x;
-      r.right += origin_.x;
-      r.top += origin_.y;
-      r.bottom += origin_.y;
+    std::vector<RECT> clipped;
+    clipped.reserve(std::max(rects.size(), state_.clip->size()));
+    for (const RECT& a : rects) {
+      for (RECT own : *state_.clip) {
+        own.left += origin_.x;
+        own.right += origin_.x;
+        own.top += origin_.y;
+        own.bottom += origin_.y;
+        if (intersectRect(a, own, overlap)) clipped.push_back(overlap);
+      }
     }
-    rects = intersectRects(rects, own);
+    rects.swap(clipped);
   }
   return rects;
+}
+
+bool DeviceContext::mayDrawAt(int x, int y)
+{
+  const Surface* target = surface();
+  if (target == nullptr || x < 0 || y < 0 || x >= target->width() || y >= target->height()) {
+    return false;
+  }
+  const auto within = [](const std::vector<RECT>& rects, int px, int py) {
+    return std::any_of(rects.begin(), rects.end(), [&](const RECT& r) {
+      return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+    });
+  };
+  if (visible_ && !within(*visible_, x, y)) return false;
+  return !state_.clip || within(*state_.clip, x - origin_.x, y - origin_.y);
 }
 
 HGDIOBJ DeviceContext::select(HGDIOBJ DcState::*slot, HGDIOBJ object)

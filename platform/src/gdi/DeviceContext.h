@@ -65,6 +65,8 @@ class DeviceContext : public GdiObject {
   void setVisible(RegionData visible);
   // The rectangles drawing is clipped to, in surface coordinates.
   std::vector<RECT> clipRects();
+  // Whether the surface point lies within them, without making them.
+  bool mayDrawAt(int x, int y);
 
   // Replaces the selected object of the state slot; answers the old one.
   HGDIOBJ select(HGDIOBJ DcState::*slot, HGDIOBJ object);

@@ -116,14 +116,10 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
     return CLR_INVALID;
   }
   const POINT origin = dc->origin();
-  for (const RECT& r : dc->clipRects()) {
-    const int sx = x + origin.x, sy = y + origin.y;
-    if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom) {
-      dc->surface()->setRawPixel(sx, sy, raw);
-      return dc->surface()->colorOf(raw);
-    }
-  }
-  return CLR_INVALID;
+  const int sx = x + origin.x, sy = y + origin.y;
+  if (!dc->mayDrawAt(sx, sy)) return CLR_INVALID;
+  dc->surface()->setRawPixel(sx, sy, raw);
+  return dc->surface()->colorOf(raw);
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y)
@@ -131,13 +127,9 @@ COLORREF GetPixel(HDC hdc, int x, int y)
   DeviceContext* dc = lookupDC(hdc);
   if (dc == nullptr || dc->surface() == nullptr) return CLR_INVALID;
   const POINT origin = dc->origin();
-  for (const RECT& r : dc->clipRects()) {
-    const int sx = x + origin.x, sy = y + origin.y;
-    if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom) {
-      return dc->surface()->colorOf(dc->surface()->rawPixel(sx, sy));
-    }
-  }
-  return CLR_INVALID;
+  const int sx = x + origin.x, sy = y + origin.y;
+  if (!dc->mayDrawAt(sx, sy)) return CLR_INVALID;
+  return dc->surface()->colorOf(dc->surface()->rawPixel(sx, sy));
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)

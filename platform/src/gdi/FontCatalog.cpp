@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -42,7 +43,6 @@ constexpr Substitute substitutes[] = {
     {"Fixedsys", "DejaVu Sans Mono", "Liberation Mono", 0},
 };
 constexpr const char* defaultFace = "Arial";
-constexpr std::size_t maxInstances = 64;
 
 bool sameName(const std::string& a, const std::string& b)
 {
@@ -152,7 +152,7 @@ FontCatalog::FontCatalog() : library_(std::make_unique<Library>()) {}
 FontCatalog::~FontCatalog()
 {
   // Faces before the library that made them.
-  instances_.clear();
+  forgetInstances();
 }
 
 // The system's faces come from its font catalogue; OM_FONT_DIRS adds folders of its own.
@@ -225,7 +225,7 @@ int FontCatalog::addFile(const std::string& path)
   scanSystemFonts();
   const std::optional<std::string> file = fontHostFile(path);
   if (!file) return 0;
-  instances_.clear();
+  forgetInstances();
   return addFaces(*file, true);
 }
 
@@ -237,7 +237,7 @@ bool FontCatalog::removeFile(const std::string& path)
   const std::size_t before = faces_.size();
   std::erase_if(faces_, [&](const Face& face) { return face.added && face.path == file; });
   if (faces_.size() == before) return false;
-  instances_.clear();
+  forgetInstances();
   return true;
 }
 
@@ -322,6 +322,14 @@ LONG FontCatalog::bitmapFamilyCell(const std::string& faceName, LONG height) con
 
 FontInstance* FontCatalog::instanceFor(const GdiFont& font)
 {
+  // Text is measured and drawn call after call in one font: the font asked for last is
+  // answered without resolving its face again.
+  if (last_ != nullptr && lastSystemFont_ == font.isSystemFont() &&
+      std::memcmp(&lastAsked_, &font.logFont(), sizeof lastAsked_) == 0) {
+    last_->lastUse = ++uses_;
+    return last_->instance.get();
+  }
+  last_ = nullptr;
   LOGFONTA logFont = font.logFont();
   const bool bold = logFont.lfWeight >= 600;
   const bool italic = logFont.lfItalic != 0;
@@ -333,13 +341,57 @@ FontInstance* FontCatalog::instanceFor(const GdiFont& font)
       "#" + std::to_string(logFont.lfWeight) + "#" + std::to_string(logFont.lfItalic) + "#" +
       std::to_string(logFont.lfUnderline) + "#" + std::to_string(logFont.lfStrikeOut);
   auto found = instances_.find(key);
-  if (found != instances_.end()) return found->second.get();
-  if (instances_.size() >= maxInstances) instances_.clear();
-  std::unique_ptr<FontInstance> made = FontInstance::open(
-      library_->handle, face->path, face->index, logFont, bold && !face->bold, face->family);
-  FontInstance* raw = made.get();
-  if (made) instances_.emplace(key, std::move(made));
-  return raw;
+  if (found == instances_.end()) {
+    std::unique_ptr<FontInstance> made = FontInstance::open(
+        library_->handle, face->path, face->index, logFont, bold && !face->bold, face->family);
+    if (!made) return nullptr;
+    if (instances_.size() >= instanceLimit) letLeastRecentlyUsedGo();
+    found = instances_.emplace(key, Kept{std::move(made), 0}).first;
+  }
+  found->second.lastUse = ++uses_;
+  holdBitmaps(found->second.instance.get());
+  last_ = &found->second;
+  lastAsked_ = font.logFont();
+  lastSystemFont_ = font.isSystemFont();
+  return last_->instance.get();
+}
+
+void FontCatalog::forgetInstances()
+{
+  last_ = nullptr;
+  instances_.clear();
+}
+
+std::size_t FontCatalog::bitmapBytes() const
+{
+  std::size_t bytes = 0;
+  for (const auto& [key, kept] : instances_)
+    bytes += kept.instance->bitmapBytes();
+  return bytes;
+}
+
+void FontCatalog::holdBitmaps(const FontInstance* answered)
+{
+  std::size_t others = bitmapBytes() - answered->bitmapBytes();
+  while (others > bitmapBudget) {
+    Kept* oldest = nullptr;
+    for (auto& [key, kept] : instances_) {
+      if (kept.instance.get() == answered || kept.instance->bitmapBytes() == 0) continue;
+      if (oldest == nullptr || kept.lastUse < oldest->lastUse) oldest = &kept;
+    }
+    others -= oldest->instance->bitmapBytes();
+    oldest->instance->dropBitmaps();
+  }
+}
+
+void FontCatalog::letLeastRecentlyUsedGo()
+{
+  const auto oldest = std::min_element(
+      instances_.begin(), instances_.end(),
+      [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+  if (oldest == instances_.end()) return;
+  if (&oldest->second == last_) last_ = nullptr;
+  instances_.erase(oldest);
 }
 
 std::vector<std::pair<std::string, DWORD>> FontCatalog::families()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,8 +31,15 @@ class FontCatalog {
   static FontCatalog& instance();
   ~FontCatalog();
 
-  // The sized instance for this logical font (made on first use, kept with the catalogue).
+  // The sized instance for this logical font, made on first use. The catalogue keeps the
+  // instances used last, up to instanceLimit, and the glyph bitmaps of those used last, up to
+  // bitmapBudget bytes besides the answer's own: what each may cost is held (FontInstance),
+  // and so memory follows the text being drawn. The answer stays valid until the next call.
+  static constexpr std::size_t instanceLimit = 32;
+  static constexpr std::size_t bitmapBudget = std::size_t{8} << 20;
   FontInstance* instanceFor(const GdiFont& font);
+  std::size_t instanceCount() const { return instances_.size(); }
+  std::size_t bitmapBytes() const;
 
   // Families as EnumFontFamiliesA reports them, with their font type.
   std::vector<std::pair<std::string, DWORD>> families();
@@ -63,7 +71,22 @@ class FontCatalog {
   std::unique_ptr<Library> library_;
   bool scanned_ = false;
   std::vector<Face> faces_;
-  std::map<std::string, std::unique_ptr<FontInstance>> instances_;
+  struct Kept {
+    std::unique_ptr<FontInstance> instance;
+    std::uint64_t lastUse = 0;
+  };
+  void letLeastRecentlyUsedGo();
+  void forgetInstances();
+  // Lets the bitmaps of the instances used longest ago go, all but the one answered, until
+  // those kept fit the budget.
+  void holdBitmaps(const FontInstance* answered);
+
+  std::map<std::string, Kept> instances_;
+  std::uint64_t uses_ = 0;
+  // The font asked for last and what it was answered with.
+  LOGFONTA lastAsked_{};
+  bool lastSystemFont_ = false;
+  Kept* last_ = nullptr;
 };
 
 }  // namespace omgdi

@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace omgdi {
@@ -20,6 +21,19 @@ FT_Face asFace(void* face)
 int scaled(double units, double ppem, double em)
 {
   return static_cast<int>(std::lround(units * ppem / em));
+}
+
+// Pixels from 26.6 coordinates, held where sums of a few of them stay within an int.
+constexpr FT_Pos pixelLimit = FT_Pos{1} << 24;
+
+int floorPixel(FT_Pos value)
+{
+  return static_cast<int>(std::clamp<FT_Pos>(value >> 6, -pixelLimit, pixelLimit));
+}
+
+int ceilPixel(FT_Pos value)
+{
+  return static_cast<int>(std::clamp<FT_Pos>((value + 63) >> 6, -pixelLimit, pixelLimit));
 }
 
 // Windows-1252 0x80-0x9F; undefined codes stay as they are.
@@ -58,7 +72,7 @@ std::unique_ptr<FontInstance> FontInstance::open(void* library, const std::strin
   // A negative height is the character (em) height, a positive one the cell height.
   const LONG height = logFont.lfHeight == 0 ? 16 : logFont.lfHeight;
   double ppem = height < 0 ? -static_cast<double>(height) : height * em / cellUnits;
-  ppem = std::clamp(ppem, 1.0, 2048.0);
+  ppem = std::clamp(ppem, 1.0, static_cast<double>(emLimit));
   if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)), 72, 72) != 0) {
     return nullptr;
   }
@@ -101,43 +115,102 @@ FontInstance::~FontInstance()
   if (face_ != nullptr) FT_Done_Face(asFace(face_));
 }
 
-const FontInstance::Glyph& FontInstance::glyph(unsigned char code)
+bool FontInstance::load(unsigned char code)
 {
-  Glyph& glyph = glyphs_[code];
-  if (glyph.loaded) return glyph;
-  glyph.loaded = true;
   FT_Face face = asFace(face_);
   const FT_UInt index = FT_Get_Char_Index(face, unicodeOf(code));
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return glyph;
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
   if (embolden_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, 64);
-  glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6) + (embolden_ ? 1 : 0);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+  return true;
+}
+
+const FontInstance::Outline& FontInstance::outline(unsigned char code)
+{
+  Outline& outline = outlines_[code];
+  if (outline.loaded) return outline;
+  outline.loaded = true;
+  if (!load(code)) return outline;
+  FT_GlyphSlot slot = asFace(face_)->glyph;
+  outline.advance = floorPixel(slot->advance.x + 32) + (embolden_ ? 1 : 0);
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // A pixel more on every side than the control box: the rasterizer's rounding stays inside.
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    outline.reach = Reach{floorPixel(box.xMin) - 1, -ceilPixel(box.yMax) - 1,
+                          ceilPixel(box.xMax) + 1, 1 - floorPixel(box.yMin)};
+  } else {
+    const int width = static_cast<int>(std::min<unsigned>(slot->bitmap.width, pixelLimit));
+    const int rows = static_cast<int>(std::min<unsigned>(slot->bitmap.rows, pixelLimit));
+    outline.reach = Reach{slot->bitmap_left, -slot->bitmap_top, slot->bitmap_left + width,
+                          rows - slot->bitmap_top};
+  }
+  return outline;
+}
+
+void FontInstance::render(unsigned char code, Glyph& glyph)
+{
+  const Outline& measured = outline(code);
+  glyph.advance = measured.advance;
+  const Reach& reach = measured.reach;
+  const std::int64_t area =
+      std::int64_t{reach.right - reach.left} * std::int64_t{reach.bottom - reach.top};
+  // A glyph larger than the held em can give comes from a face that lies about its units: it
+  // stays blank rather than cost a bitmap of that size.
+  if (area > glyphAreaLimit || !load(code)) return;
+  FT_GlyphSlot slot = asFace(face_)->glyph;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
   const FT_Bitmap& bitmap = slot->bitmap;
+  if (std::int64_t{bitmap.width} * bitmap.rows > glyphAreaLimit) return;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
   glyph.left = slot->bitmap_left;
   glyph.top = slot->bitmap_top;
   glyph.width = static_cast<int>(bitmap.width);
   glyph.rows = static_cast<int>(bitmap.rows);
-  glyph.ink.assign(static_cast<std::size_t>(glyph.width) * glyph.rows, 0);
+  const int stride = glyph.stride();
+  glyph.bits.assign(static_cast<std::size_t>(stride) * glyph.rows, 0);
   for (int y = 0; y < glyph.rows; ++y) {
     const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    std::uint8_t* out = glyph.bits.data() + static_cast<std::size_t>(y) * stride;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+      std::copy(row, row + stride, out);
+      continue;
+    }
     for (int x = 0; x < glyph.width; ++x) {
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-        glyph.ink[y * glyph.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-      } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        glyph.ink[y * glyph.width + x] = row[x] >= 128 ? 1 : 0;
-      }
+      if (row[x] >= 128) out[x >> 3] = static_cast<std::uint8_t>(out[x >> 3] | (0x80 >> (x & 7)));
     }
   }
-  return glyph;
+}
+
+const FontInstance::Glyph& FontInstance::glyph(unsigned char code)
+{
+  Kept& kept = kept_[code];
+  if (kept.rendered) return kept.glyph;
+  Glyph made;
+  render(code, made);
+  if (bitmapBytes_ + made.bits.size() > bitmapBudget) dropBitmaps();
+  bitmapBytes_ += made.bits.size();
+  kept.glyph = std::move(made);
+  kept.rendered = true;
+  return kept.glyph;
+}
+
+void FontInstance::dropBitmaps()
+{
+  for (Kept& kept : kept_) {
+    if (!kept.rendered) continue;
+    kept.glyph = Glyph{};
+    kept.rendered = false;
+  }
+  bitmapBytes_ = 0;
 }
 
 int FontInstance::textWidth(const char* text, int count)
 {
-  int width = 0;
+  std::int64_t width = 0;
   for (int i = 0; i < count; ++i)
-    width += glyph(static_cast<unsigned char>(text[i])).advance;
-  return width;
+    width += advance(static_cast<unsigned char>(text[i]));
+  return static_cast<int>(std::clamp<std::int64_t>(width, INT_MIN, INT_MAX));
 }
 
 }  // namespace omgdi

@@ -1,5 +1,6 @@
 // Fonts and text.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,35 @@ int lengthOf(LPCSTR text, int count)
   return count < 0 ? static_cast<int>(std::strlen(text)) : count;
 }
 
+int held(std::int64_t value)
+{
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN / 2, INT_MAX / 2));
+}
+
+// The width of a text: its advances, or the caller's distances.
+int extentOf(FontInstance& font, LPCSTR text, int count, const INT* dx)
+{
+  if (dx == nullptr) return font.textWidth(text, count);
+  std::int64_t width = 0;
+  for (int i = 0; i < count; ++i)
+    width += dx[i];
+  return held(width);
+}
+
+// The glyph's ink that lies within the reach, its pen position and baseline given.
+void drawGlyph(Rasterizer& rasterizer, const FontInstance::Glyph& glyph, int pen, int base,
+               const RECT& reach, std::uint32_t raw)
+{
+  const int x0 = pen + glyph.left, y0 = base - glyph.top;
+  const int fromY = std::max(0, reach.top - y0), toY = std::min(glyph.rows, reach.bottom - y0);
+  const int fromX = std::max(0, reach.left - x0), toX = std::min(glyph.width, reach.right - x0);
+  for (int gy = fromY; gy < toY; ++gy) {
+    for (int gx = fromX; gx < toX; ++gx) {
+      if (glyph.inked(gx, gy)) rasterizer.plot(x0 + gx, y0 + gy, raw);
+    }
+  }
+}
+
 // Draws text with the context's font, colours, background mode and alignment.
 bool drawText(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
               int count, const INT* dx)
@@ -69,10 +99,7 @@ bool drawText(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, L
   Surface* surface = dc.surface();
   if (font == nullptr || surface == nullptr) return false;
   const TEXTMETRICA& tm = font->metrics();
-  int width = 0;
-  for (int i = 0; i < count; ++i) {
-    width += dx != nullptr ? dx[i] : font->glyph(static_cast<unsigned char>(text[i])).advance;
-  }
+  const int width = extentOf(*font, text, count, dx);
   DcState& state = dc.state();
   const bool updatePosition = (state.textAlign & TA_UPDATECP) != 0;
   if (updatePosition) {
@@ -81,15 +108,15 @@ bool drawText(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, L
   }
   const UINT horizontal = state.textAlign & TA_CENTER;
   if (horizontal == TA_CENTER) {
-    x -= width / 2;
+    x = held(std::int64_t{x} - width / 2);
   } else if (horizontal == TA_RIGHT) {
-    x -= width;
+    x = held(std::int64_t{x} - width);
   }
   const UINT vertical = state.textAlign & TA_BASELINE;
   const int baseline = vertical == TA_BASELINE ? y
                        : vertical == TA_BOTTOM ? y - tm.tmDescent
                                                : y + tm.tmAscent;
-  if (updatePosition) state.position.x = horizontal == TA_RIGHT ? x : x + width;
+  if (updatePosition) state.position.x = horizontal == TA_RIGHT ? x : held(std::int64_t{x} + width);
 
   const POINT origin = dc.origin();
   std::vector<RECT> clip = dc.clipRects();
@@ -107,39 +134,34 @@ bool drawText(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, L
                        rect->bottom + origin.y},
                   bkRaw);
   }
-  const int left = x + origin.x;
+  const int left = held(std::int64_t{x} + origin.x);
   const int base = baseline + origin.y;
+  const int right = held(std::int64_t{left} + width);
   if (state.bkMode == OPAQUE && hasBk) {
-    rasterizer.fillRect(RECT{left, base - tm.tmAscent, left + width, base + tm.tmDescent}, bkRaw);
+    rasterizer.fillRect(RECT{left, base - tm.tmAscent, right, base + tm.tmDescent}, bkRaw);
   }
   if (!dc.resolveColor(state.textColor, textRaw)) return true;
-  // Only glyphs that reach the clipping area are drawn pixel by pixel: most of a long text in
-  // a large font lies outside it.
+  // Only glyphs that reach the clipping area are rendered and drawn: most of a long text in a
+  // large font lies outside it.
   const RECT reach = boundsOf(clip);
-  int pen = left;
+  std::int64_t pen = left;
   for (int i = 0; i < count; ++i) {
-    const FontInstance::Glyph& glyph = font->glyph(static_cast<unsigned char>(text[i]));
-    const std::int64_t glyphLeft = std::int64_t(pen) + glyph.left;
-    const std::int64_t glyphTop = std::int64_t(base) - glyph.top;
-    if (glyphLeft < reach.right && glyphLeft + glyph.width > reach.left &&
-        glyphTop < reach.bottom && glyphTop + glyph.rows > reach.top) {
-      for (int gy = 0; gy < glyph.rows; ++gy) {
-        for (int gx = 0; gx < glyph.width; ++gx) {
-          if (glyph.ink[gy * glyph.width + gx]) {
-            rasterizer.plot(pen + glyph.left + gx, base - glyph.top + gy, textRaw);
-          }
-        }
-      }
+    const unsigned char code = static_cast<unsigned char>(text[i]);
+    const FontInstance::Reach ink = font->reach(code);
+    if (pen + ink.left < reach.right && pen + ink.right > reach.left &&
+        std::int64_t{base} + ink.top < reach.bottom &&
+        std::int64_t{base} + ink.bottom > reach.top) {
+      drawGlyph(rasterizer, font->glyph(code), static_cast<int>(pen), base, reach, textRaw);
     }
-    pen += dx != nullptr ? dx[i] : glyph.advance;
+    pen += dx != nullptr ? dx[i] : font->advance(code);
   }
   if (tm.tmUnderlined) {
     const int top = base + font->underlinePosition();
-    rasterizer.fillRect(RECT{left, top, left + width, top + font->underlineThickness()}, textRaw);
+    rasterizer.fillRect(RECT{left, top, right, top + font->underlineThickness()}, textRaw);
   }
   if (tm.tmStruckOut) {
     const int top = base - tm.tmAscent / 3;
-    rasterizer.fillRect(RECT{left, top, left + width, top + font->underlineThickness()}, textRaw);
+    rasterizer.fillRect(RECT{left, top, right, top + font->underlineThickness()}, textRaw);
   }
   return true;
 }
@@ -189,7 +211,7 @@ BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, LPINT widths)
   FontInstance* font = fontOf(hdc);
   if (font == nullptr || widths == nullptr || first > last || last > 255) return FALSE;
   for (UINT code = first; code <= last; ++code) {
-    widths[code - first] = font->glyph(static_cast<unsigned char>(code)).advance;
+    widths[code - first] = font->advance(static_cast<unsigned char>(code));
   }
   return TRUE;
 }
