@@ -56,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     RDatFile file(200, "");
     file.loadMRData();
-    if (file.get("uName") == std::string("empty") || std::strlen(file.get("uName")) > 13)
+    // "empty" is what a name never read would show, unless the file holds that very name.
+    const std::size_t nameAt = header + 164;
+    const std::string heldName =
+        size > nameAt
+            ? std::string(given.c_str() + nameAt,
+                          strnlen(given.c_str() + nameAt, std::min<std::size_t>(13, size - nameAt)))
+            : "";
+    if ((file.get("uName") == std::string("empty") && heldName != "empty") ||
+        std::strlen(file.get("uName")) > 13)
       __builtin_trap();
     file.writeMRData();
   }
