@@ -53,16 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ProgressFile::instance().reset();
   const std::size_t header = ProgressFile::headerSize;
+  // The user's name: 14 bytes in the first record, cut at its NUL.
+  const std::size_t nameAt = header + 164, nameSize = 14;
   {
     RDatFile file(200, "");
     file.loadMRData();
     // "empty" is what a name never read would show, unless the file holds that very name.
-    const std::size_t nameAt = header + 164;
-    const std::string heldName =
-        size > nameAt
-            ? std::string(given.c_str() + nameAt,
-                          strnlen(given.c_str() + nameAt, std::min<std::size_t>(13, size - nameAt)))
-            : "";
+    const std::string heldName = size > nameAt ? given.substr(nameAt, 13).c_str() : "";
     if ((file.get("uName") == std::string("empty") && heldName != "empty") ||
         std::strlen(file.get("uName")) > 13)
       __builtin_trap();
@@ -74,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t held = size <= header ? header : header + (size - header) / 2 * 2;
   for (std::size_t i = 0; i < written.size(); ++i) {
     // The user count comes from a variable that nothing set; the name is cut at its NUL.
-    const bool inName = i >= header + 164 && i < header + 178;
+    const bool inName = i >= nameAt && i < nameAt + nameSize;
     if (i == 3 || inName) continue;
     if (i < header) {
       // A flag the file lacks is on, as after a reset.
