@@ -1,5 +1,6 @@
 #include "game/Printing.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -54,11 +55,60 @@ struct DefaultPrinter {
   }
 };
 
+// A 5-bit component widened to eight bits as the page shows it: zero stays zero, anything
+// else gets its low bits set; (five + 31) >> 5 is 1 for every component but zero.
+constexpr std::uint64_t widen(std::uint64_t five)
+{
+  return five << 3 | 7 * ((five + 31) >> 5);
+}
+
+// The 24 bits of a 5-5-5 pixel (the low 16 bits of `pixel`): blue in the low byte, as stored.
+constexpr std::uint64_t widenPixel(std::uint64_t pixel)
+{
+  return widen(pixel & 0x1F) | widen(pixel >> 5 & 0x1F) << 8 | widen(pixel >> 10 & 0x1F) << 16;
+}
+
+// Four 5-5-5 pixels (a word read from the row) as twelve bytes of 24-bit ones: the first
+// eight in `low`, the last four in `high`.
+void widenFour(std::uint64_t pixels, std::uint64_t& low, std::uint64_t& high)
+{
+  const std::uint64_t p0 = widenPixel(pixels), p1 = widenPixel(pixels >> 16);
+  const std::uint64_t p2 = widenPixel(pixels >> 32), p3 = widenPixel(pixels >> 48);
+  low = p0 | p1 << 24 | p2 << 48;
+  high = p2 >> 16 | p3 << 8;
+}
+
+static_assert(std::endian::native == std::endian::little, "words are read as the row holds them");
+
+// A row of 5-5-5 pixels to 24 bits, eight at a time: two words in, three out, rather than a
+// byte at a time for the few hundred thousand pixels of a stage.
+void widenRow(const std::uint8_t* in, std::uint8_t* out, int width)
+{
+  int x = 0;
+  for (; x + 8 <= width; x += 8, in += 16, out += 24) {
+    std::uint64_t first = 0, second = 0;
+    std::memcpy(&first, in, 8);
+    std::memcpy(&second, in + 8, 8);
+    std::uint64_t low = 0, high = 0, nextLow = 0, nextHigh = 0;
+    widenFour(first, low, high);
+    widenFour(second, nextLow, nextHigh);
+    const std::uint64_t packed[3] = {low, high | nextLow << 32, nextLow >> 32 | nextHigh << 32};
+    std::memcpy(out, packed, sizeof packed);
+  }
+  for (; x < width; ++x, in += 2, out += 3) {
+    const std::uint64_t pixel = widenPixel(in[0] | in[1] << 8);
+    out[0] = static_cast<std::uint8_t>(pixel);
+    out[1] = static_cast<std::uint8_t>(pixel >> 8);
+    out[2] = static_cast<std::uint8_t>(pixel >> 16);
+  }
+}
+
 // A device-independent bitmap of the whole canvas: 8 bits with the canvas's palette, or 24
 // bits; rows bottom-up, each padded to 4 bytes.
 struct CanvasDib {
   std::vector<std::uint8_t> info;
-  std::vector<std::uint8_t> bits;
+  // Every byte is written as the canvas is converted: nothing to clear first.
+  std::unique_ptr<std::uint8_t[]> bits;
 
   const BITMAPINFO* header() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 
@@ -87,23 +137,21 @@ struct CanvasDib {
             RGBQUAD{static_cast<BYTE>(colors[i].blue >> 8), static_cast<BYTE>(colors[i].green >> 8),
                     static_cast<BYTE>(colors[i].red >> 8), 0};
     }
-    const std::size_t stride = (static_cast<std::size_t>(width) * depth / 8 + 3) & ~std::size_t{3};
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * depth / 8;
+    const std::size_t stride = (rowBytes + 3) & ~std::size_t{3};
     void* pixels = nullptr;
     int pitch = 0;
     if (!canvas.lockBits(&pixels, &pitch) || pixels == nullptr) return false;
-    bits.assign(stride * height, 0);
+    bits = std::make_unique_for_overwrite<std::uint8_t[]>(stride * height);
     for (int y = 0; y < height; ++y) {
       const auto* in =
           static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch;
-      convertRow(in, bits.data() + stride * (height - 1 - y), width, canvas.depth());
+      std::uint8_t* out = bits.get() + stride * (height - 1 - y);
+      convertRow(in, out, width, canvas.depth());
+      std::memset(out + rowBytes, 0, stride - rowBytes);
     }
     canvas.unlockBits();
     return true;
-  }
-
-  static std::uint8_t widen(unsigned component)
-  {
-    return static_cast<std::uint8_t>(component == 0 ? 0 : component << 3 | 7);
   }
 
   static void convertRow(const std::uint8_t* in, std::uint8_t* out, int width, int depth)
@@ -113,12 +161,7 @@ struct CanvasDib {
         std::memcpy(out, in, static_cast<std::size_t>(width));
         break;
       case 16:
-        for (int x = 0; x < width; ++x, out += 3) {
-          const unsigned pixel = in[2 * x] | in[2 * x + 1] << 8;
-          out[0] = widen(pixel & 0x1F);
-          out[1] = widen(pixel >> 5 & 0x1F);
-          out[2] = widen(pixel >> 10 & 0x1F);
-        }
+        widenRow(in, out, width);
         break;
       case 24:
         std::memcpy(out, in, static_cast<std::size_t>(width) * 3);
@@ -173,7 +216,7 @@ int drawCanvas(HDC dc, OMMemCanvas& canvas, int depth)
   if (error == 0) {
     const int lines = StretchDIBits(
         dc, x, y, width, height, source.left(), canvas.height() - source.bottom(), source.width(),
-        source.height(), dib.bits.data(), dib.header(), DIB_RGB_COLORS, SRCCOPY);
+        source.height(), dib.bits.get(), dib.header(), DIB_RGB_COLORS, SRCCOPY);
     if (lines <= 0) error = GetLastError() != 0 ? static_cast<int>(GetLastError()) : 1;
     if (!GdiFlush()) error += 1;
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/src/gdi/Blitter.h"
 #include "platform/src/gdi/DeviceContext.h"
@@ -62,6 +63,47 @@ void copyConverted(const Surface& source, Surface& target, COLORREF bk)
                            target.rawOf(RGB(255, 255, 255)), source.rawOf(bk));
   const std::vector<RECT> all{RECT{0, 0, target.width(), target.height()}};
   blitSurface(target, all.front(), all, &source, 0, 0, &converter, RasterOp::srcCopy, 0);
+}
+
+// Row y of `target`, from column `first` on, sampled from row sy of `source` (of the same
+// depth) at the given columns. Pixels of whole bytes are copied as bytes, a 5-5-5 pixel
+// without its unused top bit as every read of one leaves it.
+void sampleRow(const Surface& source, int sy, const std::vector<int>& columns, Surface& target,
+               int y, std::size_t first)
+{
+  const std::uint8_t* from = source.row(sy);
+  std::uint8_t* to = target.row(y);
+  const std::size_t n = columns.size();
+  switch (source.bitsPerPixel()) {
+    case 8:
+      for (std::size_t i = 0; i < n; ++i)
+        to[first + i] = from[columns[i]];
+      break;
+    case 16:
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t x = 2 * (first + i), sx = 2 * static_cast<std::size_t>(columns[i]);
+        to[x] = from[sx];
+        to[x + 1] = from[sx + 1] & 0x7F;
+      }
+      break;
+    case 24:
+      for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(to + 3 * (first + i), from + 3 * static_cast<std::size_t>(columns[i]), 3);
+      break;
+    case 32:
+      for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(to + 4 * (first + i), from + 4 * static_cast<std::size_t>(columns[i]), 4);
+      break;
+    default: {
+      std::vector<std::uint32_t> sourceRow(static_cast<std::size_t>(source.width()));
+      source.readRow(0, sy, source.width(), sourceRow.data());
+      std::vector<std::uint32_t> sampled(n);
+      for (std::size_t i = 0; i < n; ++i)
+        sampled[i] = sourceRow[static_cast<std::size_t>(columns[i])];
+      target.writeRow(static_cast<int>(first), y, static_cast<int>(n), sampled.data());
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -284,16 +326,30 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
   const int sw = std::abs(srcWidth), sh = std::abs(srcHeight);
   const int left = srcWidth < 0 ? xSrc + srcWidth : xSrc;
   const int firstRow = srcHeight < 0 ? top + srcHeight : top;
+  // The source column of each output column, the same on every row. Those inside the image
+  // are one run of output columns, from `first`; the others stay as made.
+  std::vector<int> columns;
+  std::size_t first = 0;
+  for (int x = 0; x < outWidth; ++x) {
+    const int ox = flipX ? outWidth - 1 - x : x;
+    const int sx = left + static_cast<int>(static_cast<std::int64_t>(ox) * sw / outWidth);
+    if (sx < 0 || sx >= dib.width) continue;
+    if (columns.empty()) first = static_cast<std::size_t>(x);
+    columns.push_back(sx);
+  }
+  int lastY = -1, lastSy = -1;
   for (int y = 0; y < outHeight; ++y) {
     const int oy = flipY ? outHeight - 1 - y : y;
     const int sy = firstRow + static_cast<int>(static_cast<std::int64_t>(oy) * sh / outHeight);
     if (sy < 0 || sy >= dib.height) continue;
-    for (int x = 0; x < outWidth; ++x) {
-      const int ox = flipX ? outWidth - 1 - x : x;
-      const int sx = left + static_cast<int>(static_cast<std::int64_t>(ox) * sw / outWidth);
-      if (sx < 0 || sx >= dib.width) continue;
-      scaled.setRawPixel(x, y, image->rawPixel(sx, sy));
+    if (sy == lastSy) {
+      // An enlarged image repeats its rows: the row just made, padding and all.
+      std::memcpy(scaled.row(y), scaled.row(lastY), static_cast<std::size_t>(scaled.stride()));
+    } else {
+      sampleRow(*image, sy, columns, scaled, y, first);
+      lastSy = sy;
     }
+    lastY = y;
   }
   const int x0 = destWidth < 0 ? xDest + destWidth : xDest;
   const int y0 = destHeight < 0 ? yDest + destHeight : yDest;

@@ -48,7 +48,7 @@ bool usesSource(RasterOp op)
 namespace {
 
 void combineRow(RasterOp op, const std::uint32_t* source, std::uint32_t* target, int n,
-                std::uint32_t pattern, std::uint32_t mask)
+                std::uint32_t mask)
 {
   switch (op) {
     case RasterOp::srcCopy:
@@ -68,18 +68,18 @@ void combineRow(RasterOp op, const std::uint32_t* source, std::uint32_t* target,
         target[i] = (source[i] | target[i]) & mask;
       break;
     case RasterOp::patCopy:
-      for (int i = 0; i < n; ++i)
-        target[i] = pattern & mask;
-      break;
     case RasterOp::blackness:
-      for (int i = 0; i < n; ++i)
-        target[i] = 0;
-      break;
     case RasterOp::whiteness:
-      for (int i = 0; i < n; ++i)
-        target[i] = mask;
+      // Without a source a blit is a fill, made elsewhere.
       break;
   }
+}
+
+// The one value an operation without a source sets every pixel to.
+std::uint32_t fillValue(RasterOp op, std::uint32_t pattern, std::uint32_t mask)
+{
+  if (op == RasterOp::blackness) return 0;
+  return op == RasterOp::whiteness ? mask : pattern & mask;
 }
 
 // Whole rows of bytes move unchanged: same depth, a plain copy, byte-aligned pixels.
@@ -130,6 +130,15 @@ void blitSurface(Surface& target, const RECT& targetRect, const std::vector<RECT
     if (!intersectRect(bounds, sourceOnTarget, bounds)) return;
   }
   const std::uint32_t mask = target.pixelMask();
+  if (!usesSource(op)) {
+    for (const RECT& clipRect : clip) {
+      RECT part;
+      if (intersectRect(bounds, clipRect, part))
+        target.fillBlock(part.left, part.top, part.right - part.left, part.bottom - part.top,
+                         fillValue(op, pattern, mask));
+    }
+    return;
+  }
   const bool rawBytes = copiesBytes(target, source, converter, op);
   const int bytesPerPixel = target.bitsPerPixel() / 8;
   std::vector<std::uint32_t> sourceRow;
@@ -153,8 +162,6 @@ void blitSurface(Surface& target, const RECT& targetRect, const std::vector<RECT
         converter->convertIndicesTo555(from, to, n * rows)) {
       continue;
     }
-    sourceRow.resize(static_cast<std::size_t>(n));
-    targetRow.resize(static_cast<std::size_t>(n));
     for (int y = part.top; y < part.bottom; ++y) {
       const int sx = part.left - targetRect.left + sourceX;
       const int sy = y - targetRect.top + sourceY;
@@ -167,14 +174,17 @@ void blitSurface(Surface& target, const RECT& targetRect, const std::vector<RECT
                     static_cast<std::size_t>(n) * bytesPerPixel);
         continue;
       }
-      if (source != nullptr) {
-        source->readRow(sx, sy, n, sourceRow.data());
-        converter->convertRow(sourceRow.data(), sourceRow.data(), n);
+      // Rows of raw values only where pixels are converted or combined one by one.
+      if (sourceRow.size() < static_cast<std::size_t>(n)) {
+        sourceRow.resize(static_cast<std::size_t>(n));
+        targetRow.resize(static_cast<std::size_t>(n));
       }
-      if (op != RasterOp::srcCopy && op != RasterOp::patCopy) {
+      source->readRow(sx, sy, n, sourceRow.data());
+      converter->convertRow(sourceRow.data(), sourceRow.data(), n);
+      if (op != RasterOp::srcCopy) {
         target.readRow(part.left, y, n, targetRow.data());
       }
-      combineRow(op, sourceRow.data(), targetRow.data(), n, pattern, mask);
+      combineRow(op, sourceRow.data(), targetRow.data(), n, mask);
       target.writeRow(part.left, y, n, targetRow.data());
     }
   }

@@ -264,9 +264,10 @@ bool DeviceContext::restore(int level)
 
 COLORREF DeviceContext::plainColor(COLORREF color)
 {
-  const DWORD kind = color >> 24;
-  GdiPalette* palette = lookup<GdiPalette>(state_.palette, OBJ_PAL);
-  if (kind == 1 && palette != nullptr) return palette->colorAt(color & 0xFFFF);
+  // Only a palette index needs the palette (looked up at every drawing call otherwise).
+  if ((color >> 24) == 1)
+    if (GdiPalette* palette = lookup<GdiPalette>(state_.palette, OBJ_PAL))
+      return palette->colorAt(color & 0xFFFF);
   return color & 0xFFFFFF;
 }
 

@@ -278,11 +278,13 @@ int EndPage(HDC hdc)
   if (page == nullptr || !printer->pageOpen) return SP_ERROR;
   printer->pageOpen = false;
   const int width = page->width();
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * page->height());
+  // Every row is read into it: nothing to clear first.
+  const auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(
+      static_cast<std::size_t>(width) * page->height());
   for (int y = 0; y < page->height(); ++y)
-    page->readRow(0, y, width, pixels.data() + static_cast<std::size_t>(y) * width);
+    page->readRow(0, y, width, pixels.get() + static_cast<std::size_t>(y) * width);
   omhost::PdfPage sheet;
-  sheet.pixels = pixels.data();
+  sheet.pixels = pixels.get();
   sheet.width = width;
   sheet.height = page->height();
   sheet.dotsPerInch = printer->model.dotsPerInch;

@@ -17,9 +17,7 @@ void Rasterizer::fillRect(const RECT& rect, std::uint32_t raw)
   for (const RECT& clipRect : clip_) {
     RECT part;
     if (!intersectRect(rect, clipRect, part)) continue;
-    for (int y = part.top; y < part.bottom; ++y) {
-      surface_.fillRow(part.left, y, part.right - part.left, raw);
-    }
+    surface_.fillBlock(part.left, part.top, part.right - part.left, part.bottom - part.top, raw);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace omgdi {
 
@@ -60,9 +61,10 @@ Surface::Surface(int width, int height, int bitsPerPixel, bool topDown)
       bitsPerPixel_(bitsPerPixel),
       stride_(strideFor(width, bitsPerPixel)),
       topDown_(topDown),
-      owned_(static_cast<std::size_t>(stride_) * height, 0),
-      pixels_(owned_.data())
+      owned_(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(byteSize(), 1), 1))),
+      pixels_(owned_.get())
 {
+  if (!owned_) throw std::bad_alloc();
   if (hasColorTable()) colorTable_.assign(std::size_t{1} << bitsPerPixel, RGBQUAD{0, 0, 0, 0});
 }
 
@@ -195,29 +197,45 @@ void Surface::writeRow(int x, int y, int n, const std::uint32_t* in)
   }
 }
 
-void Surface::fillRow(int x, int y, int n, std::uint32_t raw)
+namespace {
+
+// Repeats the pixel at the start of `span` over all of it: the filled part doubles with each
+// copy, so a stage-wide fill is a few block copies rather than a store per pixel.
+void repeatFirstPixel(std::uint8_t* span, std::size_t pixelBytes, std::size_t length)
 {
-  if (n <= 0) return;
-  if (bitsPerPixel_ == 8) {
-    std::memset(row(y) + x, static_cast<int>(raw & 0xFF), static_cast<std::size_t>(n));
+  for (std::size_t filled = pixelBytes; filled < length;) {
+    const std::size_t copied = std::min(filled, length - filled);
+    std::memcpy(span + filled, span, copied);
+    filled += copied;
+  }
+}
+
+}  // namespace
+
+void Surface::fillBlock(int x, int y, int n, int rows, std::uint32_t raw)
+{
+  if (n <= 0 || rows <= 0) return;
+  if (bitsPerPixel_ == 1) {
+    const std::vector<std::uint32_t> values(static_cast<std::size_t>(n), raw);
+    for (int r = 0; r < rows; ++r)
+      writeRow(x, y + r, n, values.data());
     return;
   }
-  if (bitsPerPixel_ == 16) {
-    std::uint8_t* p = row(y) + 2 * x;
-    p[0] = static_cast<std::uint8_t>(raw);
-    p[1] = static_cast<std::uint8_t>((raw >> 8) & 0x7F);
-    // The filled part doubles with each copy: a stage-wide fill is a few block copies, not a
-    // store per byte.
-    const std::size_t length = 2 * static_cast<std::size_t>(n);
-    for (std::size_t filled = 2; filled < length;) {
-      const std::size_t copied = std::min(filled, length - filled);
-      std::memcpy(p + filled, p, copied);
-      filled += copied;
-    }
+  // The block's rows follow one another in memory from its lowest one, which is its last row
+  // on a bottom-up surface.
+  const int lowest = topDown_ ? y : y + rows - 1;
+  const std::size_t pixelBytes = static_cast<std::size_t>(bitsPerPixel_ / 8);
+  const std::size_t span = pixelBytes * static_cast<std::size_t>(n);
+  std::uint8_t* first = row(lowest) + pixelBytes * static_cast<std::size_t>(x);
+  writeRow(x, lowest, 1, &raw);
+  if (span == static_cast<std::size_t>(stride_)) {
+    // Whole rows without padding: one run.
+    repeatFirstPixel(first, pixelBytes, span * static_cast<std::size_t>(rows));
     return;
   }
-  std::vector<std::uint32_t> values(static_cast<std::size_t>(n), raw);
-  writeRow(x, y, n, values.data());
+  repeatFirstPixel(first, pixelBytes, span);
+  for (int r = 1; r < rows; ++r)
+    std::memcpy(first + static_cast<std::size_t>(r) * stride_, first, span);
 }
 
 void Surface::setColorTable(UINT start, UINT count, const RGBQUAD* colors)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -47,7 +49,8 @@ class Surface {
   // Raw values of n pixels of row y from x (all inside the surface).
   void readRow(int x, int y, int n, std::uint32_t* out) const;
   void writeRow(int x, int y, int n, const std::uint32_t* in);
-  void fillRow(int x, int y, int n, std::uint32_t raw);
+  // Sets n pixels of each of `rows` rows from (x, y) to one raw value (all inside the surface).
+  void fillBlock(int x, int y, int n, int rows, std::uint32_t raw);
 
   const std::vector<RGBQUAD>& colorTable() const { return colorTable_; }
   void setColorTable(UINT start, UINT count, const RGBQUAD* colors);
@@ -65,7 +68,11 @@ class Surface {
   int stride_;
   bool topDown_;
   bool monochrome_ = false;
-  std::vector<std::uint8_t> owned_;
+  // Zeroed by calloc: fresh pages come zero from the system and are touched only when drawn.
+  struct FreeMemory {
+    void operator()(std::uint8_t* memory) const { std::free(memory); }
+  };
+  std::unique_ptr<std::uint8_t[], FreeMemory> owned_;
   std::uint8_t* pixels_;
   std::vector<RGBQUAD> colorTable_;
   mutable std::unordered_map<COLORREF, std::uint32_t> nearestCache_;
