@@ -70,6 +70,36 @@ TEST_F(WindowsPathsTest, NamesDifferingOnlyInCaseGiveTheFirstSortedEveryTime)
     EXPECT_EQ(hostOf("D:\\data\\twin\\readMe.TXT"), temp / "Data/Twin/README.TXT");
 }
 
+// Paths that exist as spelt, or whose folder does, give what matching name by name gives.
+TEST_F(WindowsPathsTest, EachNameResolvesTheSameWhereverTheSpellingFirstDiffers)
+{
+  temp.write("Data/Twin/readme.txt", "lower");
+  temp.write("Data/Twin/README.TXT", "upper");
+  temp.write("Data/Caf\xC3\xA9.txt", "x");
+  const struct {
+    const char* windows;
+    const char* host;
+  } rows[] = {
+      {"D:\\Data\\Scripts\\Startup.mps", "Data/Scripts/Startup.mps"},
+      {"D:\\Data\\Scripts\\STARTUP.MPS", "Data/Scripts/Startup.mps"},
+      {"D:\\Data\\Scripts\\other.mps", "Data/Scripts/other.MPS"},
+      {"D:\\Data\\Twin\\readme.txt", "Data/Twin/readme.txt"},
+      {"D:\\Data\\Twin\\ReadMe.Txt", "Data/Twin/README.TXT"},
+      {"D:\\Data\\CAF\xC9.TXT", "Data/Caf\xC3\xA9.txt"},
+      {"D:\\Data\\CAF.TXT", "Data/CAF.TXT"},
+      {"D:\\Data\\Scripts\\New.mps", "Data/Scripts/New.mps"},
+      {"D:\\Data\\Empty", "Data/Empty"},
+      {"D:\\data", "Data"},
+      {"D:\\Nothing", "Nothing"},
+      {"D:\\Nothing\\data", "Nothing/data"},
+      {"D:\\Data\\Scripts\\Startup.mps\\inner", "Data/Scripts/Startup.mps/inner"},
+      {"D:\\Data\\Scripts\\startup.mps\\inner", "Data/Scripts/Startup.mps/inner"},
+      {"D:\\Data\\SCRIPTS\\Other.Mps", "Data/Scripts/other.MPS"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(hostOf(row.windows), temp / row.host) << row.windows;
+}
+
 TEST_F(WindowsPathsTest, UnmappedDrivesAndBadNamesAreRefused)
 {
   ::unsetenv("OM_DRIVE_Q");

@@ -49,16 +49,11 @@ bool isForbiddenInName(char c)
 std::vector<std::string> splitComponents(std::string_view path)
 {
   std::vector<std::string> parts;
-  std::string current;
-  for (char c : path) {
-    if (isSeparator(c)) {
-      if (!current.empty()) parts.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find_first_of("\\/"), path.size());
+    if (end > 0) parts.emplace_back(path.substr(0, end));
+    path.remove_prefix(std::min(end + 1, path.size()));
   }
-  if (!current.empty()) parts.push_back(std::move(current));
   return parts;
 }
 
@@ -72,8 +67,9 @@ std::string hostCurrentDirectory()
 std::vector<Component> hostComponents(const std::string& hostPath)
 {
   std::vector<Component> result;
-  std::string current;
-  for (const auto& part : splitComponents(hostPath)) {
+  const std::vector<std::string> parts = splitComponents(hostPath);
+  result.reserve(parts.size());
+  for (const auto& part : parts) {
     if (part == "." || part == "..") continue;
     result.push_back({utf8ToCp1252(part), part});
   }
@@ -83,6 +79,7 @@ std::vector<Component> hostComponents(const std::string& hostPath)
 // Folds "." and ".." into the component list; ".." never climbs above the drive's root.
 void appendNormalized(std::vector<Component>& out, const std::vector<std::string>& parts)
 {
+  out.reserve(out.size() + parts.size());
   for (const auto& part : parts) {
     if (part == ".") continue;
     if (part == "..") {
@@ -99,27 +96,80 @@ std::string joinHost(const std::string& folder, const std::string& name)
   return folder + "/" + name;
 }
 
+bool existsOnHost(const std::string& path)
+{
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool isAscii(std::string_view name)
+{
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a host name, read as the code page, is the Windows name but for case. Plain ASCII
+// names, most of them, are compared as they are.
+bool sameNameIgnoringCase(std::string_view hostName, std::string_view windowsName)
+{
+  if (isAscii(hostName)) return equalsIgnoringCase(hostName, windowsName);
+  // A character of the code page takes at least one byte of UTF-8.
+  if (hostName.size() < windowsName.size()) return false;
+  const auto asWindows = utf8ToCp1252Exact(hostName);
+  return asWindows && equalsIgnoringCase(*asWindows, windowsName);
+}
+
+// The first of the folder's names, in sorted order, that is the Windows name but for case.
+std::optional<std::string> caseVariant(const std::string& folder, const std::string& windowsName)
+{
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> first;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (sameNameIgnoringCase(name, windowsName) && (!first || name < *first)) first = name;
+  }
+  ::closedir(dir);
+  return first;
+}
+
 // The host name in folder that a Windows name stands for: the exact name first, else the
 // first case-insensitive match in sorted order.
 std::optional<std::string> matchComponent(const std::string& folder, const std::string& windowsName)
 {
-  const std::string exact = cp1252ToUtf8(windowsName);
-  struct stat status;
-  if (::lstat(joinHost(folder, exact).c_str(), &status) == 0) return exact;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::nullopt;
-  std::vector<std::string> matches;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    const auto asWindows = utf8ToCp1252Exact(name);
-    if (asWindows && equalsIgnoringCase(*asWindows, windowsName)) matches.push_back(name);
-  }
-  ::closedir(dir);
-  if (matches.empty()) return std::nullopt;
-  return *std::min_element(matches.begin(), matches.end());
+  std::string exact = cp1252ToUtf8(windowsName);
+  if (existsOnHost(joinHost(folder, exact))) return exact;
+  return caseVariant(folder, windowsName);
 }
 
-std::string resolveOnHost(const std::string& root, const std::vector<Component>& components)
+// A component's name as the host spells it when it exists as given.
+std::string hostNameAsGiven(const Component& component)
+{
+  if (component.hostName) return *component.hostName;
+  // Plain ASCII is the same in both.
+  return isAscii(component.windowsName) ? component.windowsName
+                                        : cp1252ToUtf8(component.windowsName);
+}
+
+// The host path of the first `count` components, each name as given.
+std::string exactPath(const std::string& root, const std::vector<Component>& components,
+                      std::size_t count)
+{
+  std::size_t length = root.size();
+  for (std::size_t i = 0; i < count; ++i)
+    length += components[i].windowsName.size() + 1;
+  std::string host;
+  host.reserve(length);
+  host = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (host.empty() || host.back() != '/') host += '/';
+    host += hostNameAsGiven(components[i]);
+  }
+  return host;
+}
+
+// Name by name: each found as given or by case, and once one is missing the rest as given.
+std::string walkOnHost(const std::string& root, const std::vector<Component>& components)
 {
   std::string host = root;
   bool folderExists = true;
@@ -134,6 +184,22 @@ std::string resolveOnHost(const std::string& root, const std::vector<Component>&
     host = joinHost(host, match ? *match : cp1252ToUtf8(component.windowsName));
   }
   return host;
+}
+
+std::string resolveOnHost(const std::string& root, const std::vector<Component>& components)
+{
+  // Most paths exist as spelt, or all but their last name does (a file to be made, or one
+  // spelt in another case): one look each before the walk. A name that exists as given is
+  // what the walk takes too, and the walk never looks at the root itself.
+  if (components.empty()) return root;
+  const Component& last = components.back();
+  const std::string folder = exactPath(root, components, components.size() - 1);
+  std::string exact = joinHost(folder, hostNameAsGiven(last));
+  if (existsOnHost(exact)) return exact;
+  if (components.size() > 1 && !existsOnHost(folder)) return walkOnHost(root, components);
+  if (last.hostName) return exact;
+  const std::optional<std::string> match = caseVariant(folder, last.windowsName);
+  return match ? joinHost(folder, *match) : exact;
 }
 
 std::size_t windowsLength(const std::vector<Component>& components)
