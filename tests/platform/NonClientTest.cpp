@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/src/gdi/GdiObjectTable.h"
+#include "platform/src/user/Cursor.h"
 #include "tests/support/WindowTestSupport.h"
 
 namespace {
@@ -185,6 +187,61 @@ TEST(NonClientLook, ActivationRecoloursTheCaption)
   SetWindowTextA(a, "A much longer title");
   EXPECT_GT(countColor(RECT{r.left + 24, r.top + 4, r.left + 200, r.top + 22}, COLOR_CAPTIONTEXT),
             before);
+}
+
+// The class's small icon, sampled down to 16x16, shows its opaque pixels from 1,1 of the
+// caption and the caption through its transparent ones, only where the caption shows: a window
+// over part of it keeps its own pixels when the frame is drawn again.
+TEST(NonClientLook, TheSmallIconIsSampledIntoTheCaptionWhereItShows)
+{
+  omtest::startSession();
+  // 32x32: every other row and column is sampled; a third of the samples are transparent.
+  auto image = std::make_unique<omuser::Cursor>();
+  image->isIcon = true;
+  image->width = image->height = 32;
+  const auto argbAt = [](int x, int y) -> std::uint32_t {
+    const std::uint32_t alpha = (x / 2 + y / 2) % 3 == 0 ? 0x40 : 0xFF;
+    return alpha << 24 | static_cast<std::uint32_t>(x * 8) << 16 |
+           static_cast<std::uint32_t>(y * 8) << 8 | 0x80;
+  };
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      image->pixels.push_back(argbAt(x, y));
+  const HICON icon = omuser::CursorTable::instance().add(std::move(image));
+  WNDCLASSEXA c{};
+  c.cbSize = sizeof c;
+  c.lpfnWndProc = &DefWindowProcA;
+  c.hIconSm = icon;
+  c.lpszClassName = "OMIconWindow";
+  ASSERT_NE(RegisterClassExA(&c), 0);
+  HWND w = CreateWindowExA(0, "OMIconWindow", "Icon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30,
+                           300, 200, nullptr, nullptr, nullptr, nullptr);
+  const POINT corner{20 + 4 + 1, 30 + 4 + 1};
+  // Over the icon's left six columns and top five rows.
+  HWND cover = omtest::makeTopLevel(WS_POPUP | WS_VISIBLE,
+                                    RECT{0, 0, corner.x + 6, corner.y + 5});
+  omtest::pumpAll();
+  HDC coverDC = GetDC(cover);
+  const RECT all{0, 0, corner.x + 6, corner.y + 5};
+  FillRect(coverDC, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(cover, coverDC);
+  RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  const COLORREF caption = screenAt(20 + 4 + 19, 30 + 4);
+  int wrong = 0;
+  for (int row = 0; row < 16; ++row)
+    for (int column = 0; column < 16; ++column) {
+      const std::uint32_t argb = argbAt(column * 2, row * 2);
+      const COLORREF expected = column < 6 && row < 5 ? RGB(0, 0, 0)
+                                : (argb >> 24) < 0x80
+                                    ? caption
+                                    : RGB(argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
+      wrong += sameColor(screenAt(corner.x + column, corner.y + row), expected) ? 0 : 1;
+    }
+  EXPECT_EQ(wrong, 0);
+  DestroyWindow(cover);
+  DestroyWindow(w);
+  UnregisterClassA("OMIconWindow", nullptr);
+  DestroyIcon(icon);
 }
 
 }  // namespace

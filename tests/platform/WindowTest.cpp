@@ -3,6 +3,11 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "platform/src/user/WindowManager.h"
 #include "tests/support/WindowTestSupport.h"
 
 namespace {
@@ -356,6 +361,74 @@ TEST_F(WindowTest, ShowWindowAnswersAndActivation)
   EXPECT_FALSE(IsWindowVisible(child));
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)) & WS_VISIBLE,
             static_cast<DWORD>(WS_VISIBLE));
+}
+
+// Visible regions are remembered with the windows. After each change of the layout every
+// window's region, whole and client area, is what working it out afresh gives; each change
+// alters some window's region, so a remembered region that outlived its layout would show.
+TEST_F(WindowTest, RememberedVisibleRegionsFollowEveryChangeOfTheLayout)
+{
+  omhost::HeadlessHost& host = omtest::startSession();
+  omuser::WindowManager& wm = omuser::WindowManager::instance();
+  HWND back = omtest::makeTopLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 400, 300});
+  // Partly off the screen.
+  HWND front = omtest::makeTopLevel(WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{450, 350, 750, 550});
+  HWND parent =
+      omtest::makeChild(back, WS_CAPTION | WS_CLIPCHILDREN | WS_VISIBLE, RECT{10, 10, 250, 200});
+  HWND left = omtest::makeChild(parent, WS_CLIPSIBLINGS | WS_VISIBLE, RECT{0, 0, 120, 100});
+  HWND right = omtest::makeChild(parent, WS_CLIPSIBLINGS | WS_VISIBLE, RECT{80, 40, 200, 150});
+  omtest::pumpAll();
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING, 1, "File");
+  const UINT still = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } steps[] = {
+      {"the screen grows", [&] { host.screen().resize(800, 600, 16); }},
+      {"a window moves",
+       [&] {
+         SetWindowPos(front, nullptr, 250, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+      {"a child grows",
+       [&] { SetWindowPos(left, nullptr, 0, 0, 160, 120, SWP_NOMOVE | SWP_NOZORDER); }},
+      {"a child is raised", [&] { SetWindowPos(right, HWND_TOP, 0, 0, 0, 0, still); }},
+      {"a window is raised", [&] { SetWindowPos(back, HWND_TOP, 0, 0, 0, 0, still); }},
+      {"a child is hidden", [&] { ShowWindow(left, SW_HIDE); }},
+      {"and shown", [&] { ShowWindow(left, SW_SHOW); }},
+      {"the parent stops clipping its children",
+       [&] {
+         SetWindowLongA(parent, GWL_STYLE, GetWindowLongA(parent, GWL_STYLE) & ~WS_CLIPCHILDREN);
+       }},
+      {"a window gets a menu bar", [&] { SetMenu(back, bar); }},
+      {"it is minimised", [&] { ShowWindow(back, SW_MINIMIZE); }},
+      {"and restored", [&] { ShowWindow(back, SW_RESTORE); }},
+      {"a child is destroyed", [&] { DestroyWindow(right); }},
+      {"a window is destroyed", [&] { DestroyWindow(front); }},
+  };
+  const HWND windows[] = {back, front, parent, left, right};
+  const auto remembered = [&] {
+    std::vector<omgdi::RegionData> regions;
+    for (HWND handle : windows)
+      for (bool clientOnly : {false, true}) {
+        const omuser::Window* w = wm.find(handle);
+        regions.push_back(w != nullptr ? wm.visibleRegion(w, clientOnly) : omgdi::RegionData());
+      }
+    return regions;
+  };
+  for (const auto& step : steps) {
+    const std::vector<omgdi::RegionData> before = remembered();
+    step.make();
+    EXPECT_FALSE(remembered() == before) << step.change;
+    for (std::size_t k = 0; k < std::size(windows); ++k) {
+      const omuser::Window* w = wm.find(windows[k]);
+      if (w == nullptr) continue;
+      for (bool clientOnly : {false, true}) {
+        EXPECT_TRUE(wm.visibleRegion(w, clientOnly) == wm.workOutVisibleRegion(w, clientOnly))
+            << step.change << ": window " << k << (clientOnly ? " client" : "");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/src/gdi/DeviceContext.h"
+#include "platform/src/gdi/Rasterizer.h"
 #include "platform/src/user/Cursor.h"
 #include "platform/src/user/Menu.h"
 #include "platform/src/user/SystemMetrics.h"
@@ -73,14 +74,19 @@ class MeasuringDC {
   HGDIOBJ old_;
 };
 
-// A context over the window's non-client area, origin at its top-left corner.
-HDC nonClientDC(Window* w)
+// The part of the screen where the window's non-client area shows.
+omgdi::RegionData nonClientArea(const Window* w)
 {
-  const RECT outer = wm().windowRectOnScreen(w);
   const RECT client = wm().clientRectOnScreen(w);
-  omgdi::RegionData area = omgdi::RegionData::combine(
+  return omgdi::RegionData::combine(
       wm().visibleRegion(w, false),
       omgdi::RegionData::rectangle(client.left, client.top, client.right, client.bottom), RGN_DIFF);
+}
+
+// A context over the non-client area, origin at the window's top-left corner.
+HDC nonClientDC(Window* w, omgdi::RegionData area)
+{
+  const RECT outer = wm().windowRectOnScreen(w);
   return omgdi::createFrameDC(w->handle, POINT{outer.left, outer.top}, std::move(area));
 }
 
@@ -89,15 +95,33 @@ void fill(HDC dc, RECT r, int color)
   FillRect(dc, &r, GetSysColorBrush(color));
 }
 
-void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color)
-{
-  HPEN pen = CreatePen(PS_SOLID, 1, color);
-  const HGDIOBJ old = SelectObject(dc, pen);
-  MoveToEx(dc, x0, y0, nullptr);
-  LineTo(dc, x1, y1);
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
+// A one-pixel pen of one colour, selected into the context while it lives: a glyph's lines
+// share it.
+class Ink {
+ public:
+  Ink(HDC dc, COLORREF color)
+      : dc_(dc), pen_(CreatePen(PS_SOLID, 1, color)), old_(SelectObject(dc_, pen_))
+  {
+  }
+  ~Ink()
+  {
+    SelectObject(dc_, old_);
+    DeleteObject(pen_);
+  }
+  Ink(const Ink&) = delete;
+  Ink& operator=(const Ink&) = delete;
+
+  void line(int x0, int y0, int x1, int y1) const
+  {
+    MoveToEx(dc_, x0, y0, nullptr);
+    LineTo(dc_, x1, y1);
+  }
+
+ private:
+  HDC dc_;
+  HPEN pen_;
+  HGDIOBJ old_;
+};
 
 void frame(HDC dc, const RECT& box, COLORREF color)
 {
@@ -143,43 +167,53 @@ void drawCaptionButton(HDC dc, RECT r, Glyph glyph, bool enabled)
 {
   fill(dc, r, COLOR_BTNFACE);
   DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
-  const COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  const COLORREF color = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  const Ink ink(dc, color);
   const int x = r.left + 4, y = r.top + 3;
   switch (glyph) {
     case Glyph::Close:
       for (int i = 0; i < 7; ++i) {
-        line(dc, x + i, y + i, x + i + 2, y + i, ink);
-        line(dc, x + 6 - i, y + i, x + 8 - i, y + i, ink);
+        ink.line(x + i, y + i, x + i + 2, y + i);
+        ink.line(x + 6 - i, y + i, x + 8 - i, y + i);
       }
       break;
     case Glyph::Maximize: {
       RECT box{x, y, x + 9, y + 8};
-      frame(dc, box, ink);
-      line(dc, x, y + 1, x + 9, y + 1, ink);
+      frame(dc, box, color);
+      ink.line(x, y + 1, x + 9, y + 1);
       break;
     }
     case Glyph::Restore: {
       RECT back{x + 2, y, x + 8, y + 5}, front{x, y + 3, x + 6, y + 8};
       for (const RECT& box : {back, front}) {
-        frame(dc, box, ink);
-        line(dc, box.left, box.top + 1, box.right, box.top + 1, ink);
+        frame(dc, box, color);
+        ink.line(box.left, box.top + 1, box.right, box.top + 1);
       }
       break;
     }
     case Glyph::Minimize:
-      line(dc, x + 1, y + 6, x + 7, y + 6, ink);
-      line(dc, x + 1, y + 7, x + 7, y + 7, ink);
+      ink.line(x + 1, y + 6, x + 7, y + 6);
+      ink.line(x + 1, y + 7, x + 7, y + 7);
       break;
   }
 }
 
-// The icon scaled to the small icon's size by sampling.
+// The icon scaled to the small icon's size by sampling, its opaque pixels set as SetPixel sets
+// them; the context's clipping is made once for the whole icon rather than once a pixel.
 void drawSmallIcon(HDC dc, int x, int y, HICON icon)
 {
   const Cursor* image = CursorTable::instance().find(icon);
   if (image == nullptr || image->width <= 0 || image->height <= 0 ||
       image->pixels.size() != static_cast<std::size_t>(image->width) * image->height)
     return;
+  omgdi::DeviceContext* context = omgdi::lookupDC(dc);
+  omgdi::Surface* target = context != nullptr ? context->surface() : nullptr;
+  if (target == nullptr) return;
+  omgdi::Rasterizer pixels(*target, context->clipRects());
+  const POINT origin = context->origin();
+  COLORREF resolved = CLR_INVALID;
+  std::uint32_t raw = 0;
+  bool drawable = false;
   const int side = metrics::kSmallIcon;
   for (int row = 0; row < side; ++row)
     for (int column = 0; column < side; ++column) {
@@ -187,7 +221,12 @@ void drawSmallIcon(HDC dc, int x, int y, HICON icon)
           image->pixels[static_cast<std::size_t>(row * image->height / side) * image->width +
                         column * image->width / side];
       if ((argb >> 24) < 0x80) continue;
-      SetPixel(dc, x + column, y + row, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+      const COLORREF color = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+      if (color != resolved) {
+        resolved = color;
+        drawable = context->resolveColor(color, raw);
+      }
+      if (drawable) pixels.plot(origin.x + x + column, origin.y + y + row, raw);
     }
 }
 
@@ -273,10 +312,12 @@ std::vector<RECT> menuBarItems(const Window* w)
 
 void drawNonClient(Window* w, bool active)
 {
-  if (!wm().isShownOnScreen(w)) return;
+  // A frame covered by other windows (or a window without one) would draw nothing at all.
+  omgdi::RegionData area = nonClientArea(w);
+  if (area.isEmpty()) return;
   const RECT outer = wm().windowRectOnScreen(w);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  const HDC dc = nonClientDC(w);
+  const HDC dc = nonClientDC(w, std::move(area));
   RECT all{0, 0, width, height};
   if (w->style & (WS_THICKFRAME | WS_DLGFRAME)) {
     fill(dc, all, COLOR_BTNFACE);
@@ -291,8 +332,10 @@ void drawNonClient(Window* w, bool active)
 
 void drawMenuBar(Window* w)
 {
-  if (w->menu == nullptr || w->isChild() || w->isMinimized() || !wm().isShownOnScreen(w)) return;
-  const HDC dc = nonClientDC(w);
+  if (w->menu == nullptr || w->isChild() || w->isMinimized()) return;
+  omgdi::RegionData area = nonClientArea(w);
+  if (area.isEmpty()) return;
+  const HDC dc = nonClientDC(w, std::move(area));
   drawBar(dc, w);
   omgdi::releaseWindowDC(dc);
 }
@@ -369,10 +412,11 @@ void drawPopup(HDC dc, HMENU handle, int selected)
                                                   : COLOR_MENUTEXT);
     if (item.flags & MF_CHECKED) {
       // A check mark: a short and a long stroke, three pixels thick.
+      const Ink pen(dc, ink);
       const int x = r.left + 4, y = r.top + 8;
       for (int t = 0; t < 3; ++t) {
-        line(dc, x, y + t, x + 2, y + 2 + t, ink);
-        line(dc, x + 2, y + 2 + t, x + 7, y - 3 + t, ink);
+        pen.line(x, y + t, x + 2, y + 2 + t);
+        pen.line(x + 2, y + 2 + t, x + 7, y - 3 + t);
       }
     }
     const auto [text, shortcut] = splitAtTab(item.text);
@@ -382,9 +426,10 @@ void drawPopup(HDC dc, HMENU handle, int selected)
                ink);
     if (item.flags & MF_POPUP) {
       // A solid triangle pointing right, 4 wide and 7 tall, centred in the arrow column.
+      const Ink pen(dc, ink);
       const int x = r.right - look::kArrowColumn + 6, y = r.top + (r.bottom - r.top) / 2;
       for (int k = 0; k < 4; ++k)
-        line(dc, x + k, y - 3 + k, x + k, y + 4 - k, ink);
+        pen.line(x + k, y - 3 + k, x + k, y + 4 - k);
     }
   }
   SelectObject(dc, old);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/src/gdi/RegionData.h"
+#include "platform/src/user/VisibleRegionCache.h"
 
 namespace omuser {
 
@@ -41,6 +42,8 @@ struct Window {
   bool restoreToMaximized = false;
   HWND lastActivePopup = nullptr;
   bool destroyed = false;
+  // What WindowManager::visibleRegion last worked out: [0] the whole window, [1] its client area.
+  mutable VisibleRegionCache visibleRegions[2];
 
   bool isVisible() const { return (style & WS_VISIBLE) != 0; }
   bool isChild() const { return (style & WS_CHILD) != 0; }

@@ -475,6 +475,39 @@ Window* WindowManager::windowFromPoint(POINT p) const
 
 RegionData WindowManager::visibleRegion(const Window* w, bool clientOnly) const
 {
+  describeLayout(w, layoutScratch_);
+  VisibleRegionCache& cache = w->visibleRegions[clientOnly ? 1 : 0];
+  if (const RegionData* known = cache.find(layoutScratch_)) return *known;
+  RegionData region = workOutVisibleRegion(w, clientOnly);
+  cache.remember(layoutScratch_, region);
+  return region;
+}
+
+// What workOutVisibleRegion reads: the screen; the window and each ancestor (visibility,
+// place, frame, menu); the siblings above each of them; the window's children. A mark opens
+// each group of siblings and the children, so that no two layouts read alike.
+void WindowManager::describeLayout(const Window* w, VisibleRegionCache::Layout& layout) const
+{
+  layout.clear();
+  VisibleRegionCache::Shape screen;
+  screen.rect = screenRect();
+  layout.push_back(screen);
+  for (const Window* a = w; a != nullptr; a = a->parent)
+    layout.push_back(VisibleRegionCache::shapeOf(a));
+  for (const Window* c = w; c != nullptr && c->parent != nullptr; c = c->parent) {
+    layout.push_back(VisibleRegionCache::Shape{});
+    for (const Window* sibling : c->parent->children) {
+      if (sibling == c) break;
+      layout.push_back(VisibleRegionCache::shapeOf(sibling));
+    }
+  }
+  layout.push_back(VisibleRegionCache::Shape{});
+  for (const Window* child : w->children)
+    layout.push_back(VisibleRegionCache::shapeOf(child));
+}
+
+RegionData WindowManager::workOutVisibleRegion(const Window* w, bool clientOnly) const
+{
   if (!isShownOnScreen(w)) return RegionData();
   RegionData region = regionOf(clientOnly ? clientRectOnScreen(w) : windowRectOnScreen(w));
   region = RegionData::combine(region, regionOf(screenRect()), RGN_AND);

@@ -58,8 +58,11 @@ class WindowManager {
   int hitTest(const Window* window, POINT screen) const;
   Window* windowFromPoint(POINT screen) const;
   // The part of the screen where the window (or its client area) shows, with the windows
-  // above it, its ancestors' borders and (with WS_CLIPCHILDREN) its children cut away.
+  // above it, its ancestors' borders and (with WS_CLIPCHILDREN) its children cut away; kept
+  // with the window while the layout it depends on stays as it was.
   omgdi::RegionData visibleRegion(const Window* window, bool clientOnly) const;
+  // The same worked out afresh.
+  omgdi::RegionData workOutVisibleRegion(const Window* window, bool clientOnly) const;
 
   // ---- changes of place, size, z-order and visibility ----
   bool setWindowPos(Window* window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -126,6 +129,8 @@ class WindowManager {
   void restore(Window* window);
   void activateNextAfter(Window* leaving);
   void unlink(Window* window);
+  // Everything the window's visible region depends on, in a fixed order.
+  void describeLayout(const Window* window, VisibleRegionCache::Layout& layout) const;
 
   std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows_;
   std::vector<std::unique_ptr<Window>> graveyard_;
@@ -140,6 +145,8 @@ class WindowManager {
   ATOM nextAtom_ = 0xC000;
   int sendDepth_ = 0;
   std::thread::id owner_ = std::this_thread::get_id();
+  // The layout visibleRegion compares with a window's cached one, kept to grow only once.
+  mutable VisibleRegionCache::Layout layoutScratch_;
   // The client area a window had before its frame changed (SetMenu).
   struct FrameChange {
     Window* window = nullptr;
