@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/OMLinkToFct.h"
@@ -233,6 +235,106 @@ TEST_F(ScriptableObjectTest, CloneRetargetsMembersAndOffersTheHandlerToItsOwner)
   // Member order is kept.
   EXPECT_STREQ(twin->members().first()->name(), "born");
   EXPECT_STREQ(twin->members().last()->name(), "changed");
+}
+
+// What an object's list should hold, in order, after a run of changes made through it.
+class MemberModel {
+ public:
+  using Kind = OMScriptableObjectProperty::Kind;
+
+  explicit MemberModel(OMScriptableObject& object) : object_(object)
+  {
+    object.members().firstThat([this](OMScriptableObjectProperty* entry) {
+      held_.emplace_back(entry->name(), entry->kind());
+      return false;
+    });
+  }
+
+  void add(const std::string& name, Kind kind)
+  {
+    switch (kind) {
+      case OMScriptableObjectProperty::dataProperty:
+        object_.addProperty(name.c_str(), nullptr, nullptr);
+        break;
+      case OMScriptableObjectProperty::event:
+        object_.addEvent(name.c_str());
+        break;
+      case OMScriptableObjectProperty::method:
+        object_.addMethod(name.c_str(), nullptr);
+        break;
+    }
+    forget(name);
+    held_.emplace_back(name, kind);
+  }
+  void remove(const std::string& name)
+  {
+    object_.removeMember(name.c_str());
+    forget(name);
+  }
+
+  // Every name held is found with its kind (get answers for data properties only), every name
+  // gone is not, and the list is in the order of the changes.
+  void expectIn(OMScriptableObject& object, const std::vector<std::string>& names) const
+  {
+    std::vector<std::pair<std::string, Kind>> listed;
+    object.members().firstThat([&listed](OMScriptableObjectProperty* entry) {
+      listed.emplace_back(entry->name(), entry->kind());
+      return false;
+    });
+    EXPECT_EQ(listed, held_);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const auto held = std::find_if(held_.begin(), held_.end(),
+                                     [&name](const auto& member) { return member.first == name; });
+      const OMScriptableObjectProperty* found = object.findMember(name.c_str());
+      if (held == held_.end()) {
+        EXPECT_EQ(found, nullptr);
+        continue;
+      }
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->name(), name);
+      EXPECT_EQ(found->kind(), held->second);
+      EXPECT_EQ(object.getProperty(name.c_str()) != nullptr,
+                held->second == OMScriptableObjectProperty::dataProperty);
+    }
+  }
+
+ private:
+  void forget(const std::string& name)
+  {
+    std::erase_if(held_, [&name](const auto& member) { return member.first == name; });
+  }
+
+  OMScriptableObject& object_;
+  std::vector<std::pair<std::string, Kind>> held_;
+};
+
+// Far more members than a class registers, with removals and replacements among them: finding
+// by name agrees with the list, in the object and in its copy.
+TEST_F(ScriptableObjectTest, ManyMembersAreFoundAsTheirLastChangeLeftThem)
+{
+  using Kind = OMScriptableObjectProperty::Kind;
+  MemberModel model(gadget);
+  std::vector<std::string> names;
+  for (int i = 0; i < 150; ++i) {
+    names.push_back("m" + std::to_string(i));
+    names.push_back("M" + std::to_string(i));  // never added: names are case-sensitive
+  }
+  for (int i = 0; i < 150; ++i)
+    model.add(names[2 * i], Kind(i % 3));
+  // Two thirds removed, out of the order they came in; then every fourth added again, of
+  // another kind, whether it was gone or is replaced.
+  for (int i = 0; i < 150; ++i)
+    if (i % 3 != 1) model.remove(names[2 * (i * 7 % 150)]);
+  for (int i = 0; i < 150; i += 4)
+    model.add(names[2 * i], Kind((i + 1) % 3));
+  model.remove("size");
+  model.add("grow", OMScriptableObjectProperty::event);
+  names.insert(names.end(), {"born", "size", "readOnly", "grow", "refuse", "changed", ""});
+
+  model.expectIn(gadget, names);
+  const std::unique_ptr<OMScriptableObject> copy = gadget.clone();
+  model.expectIn(*copy, names);
 }
 
 int completions = 0;

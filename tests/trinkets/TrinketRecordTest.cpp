@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/OMEdition.h"
 #include "framework/OMLinkToFct.h"
+#include "tests/support/ScopedEdition.h"
 #include "trinkets/src/OMPluginLibrary.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMScriptableObject.h"
@@ -135,6 +138,29 @@ TEST(ClassRegistry, ClassLinkRunsWhenAnObjectIsBoundOrCopied)
 
   setClassLink("TRecorder", nullptr);
   EXPECT_EQ(recorderRecord.classLink(), nullptr);
+}
+
+// Records of one name that come and go, as a plug-in library's do: a lookup finds the first one
+// still registered that the edition sees, whatever the case of either name.
+TEST(ClassRegistry, ALookupFindsTheFirstRecordOfItsEditionStillRegistered)
+{
+  auto first = std::make_unique<TrinketRecord>("TComeAndGo", &Recorder::create,
+                                               TrinketRecord::assessmentEditionOnly);
+  auto second = std::make_unique<TrinketRecord>("tcomeandgo", &Recorder::create);
+  auto third = std::make_unique<TrinketRecord>("TCOMEANDGO", &Recorder::create);
+  const auto found = [](OMEdition::Kind edition) -> const TrinketRecord* {
+    const ScopedEdition in(edition);
+    return findTrinketClass("tComeAndGo") ? currentTrinketRecord() : nullptr;
+  };
+  EXPECT_EQ(found(OMEdition::assessment), first.get());
+  EXPECT_EQ(found(OMEdition::game), second.get());
+  second.reset();
+  EXPECT_EQ(found(OMEdition::game), third.get());
+  first.reset();
+  EXPECT_EQ(found(OMEdition::assessment), third.get());
+  third.reset();
+  EXPECT_EQ(found(OMEdition::assessment), nullptr);
+  EXPECT_EQ(found(OMEdition::game), nullptr);
 }
 
 // Plug-in libraries are looked up in the current folder, where the build puts the test

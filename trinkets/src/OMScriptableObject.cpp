@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "trinkets/src/OMSDataProperty.h"
 #include "trinkets/src/OMSEventProperty.h"
@@ -39,6 +38,8 @@ OMScriptableObject::OMScriptableObject(const OMScriptableObject& /*other*/) : OM
 
 OMScriptableObject::~OMScriptableObject()
 {
+  // Emptied first, so that nothing finds an entry while the entries go.
+  index_.clear();
   members_.deleteAll(1);
   completionLink_.reset();
   // The interpreter reads the current object later; it must not find a dead one.
@@ -88,6 +89,7 @@ void OMScriptableObject::addMember(std::unique_ptr<OMScriptableObjectProperty> e
 {
   if (!entry) return;
   removeMember(entry->name());
+  index_.add(entry.get());
   members_.add(entry.release());
 }
 
@@ -95,6 +97,7 @@ void OMScriptableObject::removeMember(const char* name)
 {
   OMScriptableObjectProperty* entry = findMember(name, anyKind);
   if (!entry) return;
+  index_.remove(entry);
   members_.remove(entry);
   delete entry;
 }
@@ -108,9 +111,9 @@ OMScriptableObjectProperty* OMScriptableObject::findMember(const char* name,
                                                            unsigned kindMask) const
 {
   if (!name) return nullptr;
-  return members_.firstThat([name, kindMask](OMScriptableObjectProperty* entry) {
-    return (maskOf(entry->kind()) & kindMask) && std::strcmp(entry->name(), name) == 0;
-  });
+  // Names are unique within an object, so the one entry of that name answers for every kind.
+  OMScriptableObjectProperty* entry = index_.find(name);
+  return entry && (maskOf(entry->kind()) & kindMask) ? entry : nullptr;
 }
 
 int OMScriptableObject::setProperty(const char* name, const char* value)

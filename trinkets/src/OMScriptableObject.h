@@ -5,6 +5,7 @@
 
 #include "framework/OMLink.h"
 #include "framework/OMList.h"
+#include "trinkets/src/OMMemberIndex.h"
 #include "trinkets/src/OMScriptableObjectProperty.h"
 
 // The root of every object a script can see. Each object keeps its own list of named members
@@ -96,6 +97,8 @@ class OMScriptableObject {
 
   // Entries are owned by the object; the list holds raw pointers as every OMList does.
   OMList<OMScriptableObjectProperty> members_;
+  // The same entries by name: every change to the list goes through addMember and removeMember.
+  OMMemberIndex index_;
   std::unique_ptr<OMLink> completionLink_;
   // Points at the class record's name; not a copy.
   const char* className_ = nullptr;

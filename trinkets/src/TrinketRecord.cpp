@@ -1,8 +1,11 @@
 #include "trinkets/src/TrinketRecord.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/OMEdition.h"
@@ -11,20 +14,6 @@
 #include "trinkets/src/OMScriptableObject.h"
 
 namespace {
-
-struct TrinketRegistry {
-  OMList<TrinketRecord> records;
-  TrinketRecord* current = nullptr;
-  int pluginLoading = 1;
-};
-
-// Created by the first record and freed with the last. Records register from static
-// initialisers in any order, so this is a plain pointer that is null before anything runs.
-TrinketRegistry* registry = nullptr;
-
-constexpr std::size_t argumentLineLimit = 1023;
-const char pluginExtension[] = ".qzl";
-const char pluginPattern[] = "*.qzl";
 
 char lowerCaseOf(char character)
 {
@@ -41,12 +30,76 @@ bool equalsIgnoringCase(const char* left, const char* right)
   return *left == *right;
 }
 
+// Hashes and compares names as equalsIgnoringCase does, so that a script's word finds its class
+// without a walk over every record.
+struct CaseBlindHash {
+  using is_transparent = void;
+  std::size_t operator()(const char* name) const
+  {
+    std::size_t hash = 14695981039346656037u;
+    for (; *name; ++name)
+      hash = (hash ^ static_cast<unsigned char>(lowerCaseOf(*name))) * 1099511628211u;
+    return hash;
+  }
+  std::size_t operator()(const std::string& name) const { return (*this)(name.c_str()); }
+};
+struct CaseBlindEqual {
+  using is_transparent = void;
+  bool operator()(const char* left, const std::string& right) const
+  {
+    return equalsIgnoringCase(left, right.c_str());
+  }
+  bool operator()(const std::string& left, const char* right) const
+  {
+    return equalsIgnoringCase(left.c_str(), right);
+  }
+  bool operator()(const std::string& left, const std::string& right) const
+  {
+    return equalsIgnoringCase(left.c_str(), right.c_str());
+  }
+};
+
+struct TrinketRegistry {
+  OMList<TrinketRecord> records;
+  // The same records by name; a name's records in the order they registered.
+  std::unordered_map<std::string, std::vector<TrinketRecord*>, CaseBlindHash, CaseBlindEqual>
+      byName;
+  TrinketRecord* current = nullptr;
+  int pluginLoading = 1;
+};
+
+// Created by the first record and freed with the last. Records register from static
+// initialisers in any order, so this is a plain pointer that is null before anything runs.
+TrinketRegistry* registry = nullptr;
+
+constexpr std::size_t argumentLineLimit = 1023;
+const char pluginExtension[] = ".qzl";
+const char pluginPattern[] = "*.qzl";
+
+void indexByName(TrinketRecord* record)
+{
+  if (record->className()) registry->byName[record->className()].push_back(record);
+}
+
+// The name goes with its last record.
+void forgetName(TrinketRecord* record)
+{
+  if (!record->className()) return;
+  const auto named = registry->byName.find(record->className());
+  if (named == registry->byName.end()) return;
+  std::erase(named->second, record);
+  if (named->second.empty()) registry->byName.erase(named);
+}
+
 TrinketRecord* findRecord(const char* name)
 {
   if (!registry || !name) return nullptr;
-  return registry->records.firstThat([name](TrinketRecord* record) {
-    return record->isInCurrentEdition() && equalsIgnoringCase(record->className(), name);
-  });
+  const auto named = registry->byName.find(name);
+  if (named == registry->byName.end()) return nullptr;
+  const auto found =
+      std::find_if(named->second.begin(), named->second.end(),
+                   [](TrinketRecord* record) { return record->isInCurrentEdition(); });
+  return found == named->second.end() ? nullptr : *found;
 }
 
 bool isPlainNameCharacter(char character)
@@ -155,12 +208,14 @@ TrinketRecord::TrinketRecord(const char* className, TrinketFactory factory, Edit
     createScriptArgs();
   }
   registry->records.add(this);
+  indexByName(this);
 }
 
 TrinketRecord::~TrinketRecord()
 {
   if (registry) {
     registry->records.remove(this);
+    forgetName(this);
     if (registry->current == this) registry->current = nullptr;
     if (registry->records.isEmpty()) {
       destroyScriptArgs();
