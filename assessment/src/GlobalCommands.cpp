@@ -268,6 +268,21 @@ void walkFadeCells(DrawCell drawCell)
   }
 }
 
+// Each cell filled as drawRect fills it with the canvas's fill colour and no frame (its pen of
+// the fill colour covers the cell's edge), through one context and one brush for all of them.
+void blackenFadeCells(OMCanvas& window)
+{
+  if (!window.beginDraw()) return;
+  const HDC dc = window.deviceContext();
+  const HBRUSH brush = CreateSolidBrush(window.deviceColor(window.fillColor()));
+  walkFadeCells([dc, brush](const OMRect& cell) {
+    const RECT area{cell.left(), cell.top(), cell.right(), cell.bottom()};
+    FillRect(dc, &area, brush);
+  });
+  DeleteObject(brush);
+  window.endDraw();
+}
+
 }  // namespace
 
 AOBackground* pictureLayer()
@@ -290,7 +305,7 @@ void fadeToBlack(int index)
     window->setFillColor(OMRGBColor(0, 0, 0));
     window->setFill(true);
     window->setFrame(false);
-    walkFadeCells([window](const OMRect& cell) { window->drawRect(cell); });
+    blackenFadeCells(*window);
   }
   blackScreen(index);
 }

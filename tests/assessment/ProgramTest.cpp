@@ -202,6 +202,17 @@ TEST_F(ProgramTest, TheCellFadesLeaveTwoCellsOut)
   EXPECT_EQ(screenPixel(5, 18 * 15 + 5), picturePixel);
   for (const auto& [x, y] : {std::pair{25, 5}, {5, 20}, {619, 300}, {300, 200}})
     EXPECT_EQ(screenPixel(x, y), 0) << x << "," << y;
+  // Every other cell changes to its edges, the two cells left out not at all.
+  const auto count = [this](std::uint16_t value) {
+    int n = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        n += screenPixel(x, y) == value ? 1 : 0;
+    return n;
+  };
+  const int leftOut = 2 * 20 * 15;
+  EXPECT_EQ(count(picturePixel), leftOut);
+  EXPECT_EQ(count(0), 640 * 480 - leftOut);
   omtest::runPasses(1, 20);
   EXPECT_EQ(screenPixel(5, 5), 0);
   call("Scene", {"Pic"});
@@ -209,6 +220,8 @@ TEST_F(ProgramTest, TheCellFadesLeaveTwoCellsOut)
   EXPECT_EQ(screenPixel(5, 5), 0);
   EXPECT_EQ(screenPixel(5, 18 * 15 + 5), 0);
   EXPECT_EQ(screenPixel(300, 200), picturePixel);
+  EXPECT_EQ(count(0), leftOut);
+  EXPECT_EQ(count(picturePixel), 640 * 480 - leftOut);
   EXPECT_EQ(nextFadeStep(0x240), 0x120);
   int steps = 1;
   for (std::uint16_t r = nextFadeStep(0x240); r != 0x240; r = nextFadeStep(r))
