@@ -16,8 +16,6 @@ OMAsyncFile::OMAsyncFile(const char* path, int openFlags, int permission, bool a
   notPlain = fileSystem != &OMPlainFileSystem::instance();
   doneEvent_ = omsys::createEvent(true, true);
   requestEvent_ = omsys::createEvent(false, false);
-  thread_ = omsys::startThread(&OMAsyncFile::workerMain, this);
-  if (!thread_) return;
   request = requestOpen;
   if (async) {
     post();
@@ -100,6 +98,14 @@ void OMAsyncFile::complete()
 
 void OMAsyncFile::post()
 {
+  // The worker starts with the first request it has to run: a file only ever used at once (a
+  // query, a load from the cache) costs no thread, which a script's loop over files would
+  // otherwise start and stop by the thousand.
+  if (!thread_) thread_ = omsys::startThread(&OMAsyncFile::workerMain, this);
+  if (!thread_) {
+    status = failed;
+    return;
+  }
   busy = true;
   status = busyStatus;
   omsys::resetEvent(doneEvent_);
@@ -126,7 +132,7 @@ bool OMAsyncFile::read(void* buffer, std::int32_t length, std::int32_t* count, b
   lastRead = -1;
   readBuffer = buffer;
   readLength = length;
-  if (!thread_ || handle == -1 || !readable || length < 0) {
+  if (handle == -1 || !readable || length < 0) {
     status = failed;
     return false;
   }
@@ -151,7 +157,7 @@ bool OMAsyncFile::write(const void* buffer, std::int32_t length, std::int32_t* c
   lastWritten = -1;
   writeBuffer = buffer;
   writeLength = length;
-  if (!thread_ || handle == -1 || !writable || length < 0) {
+  if (handle == -1 || !writable || length < 0) {
     status = failed;
     return false;
   }

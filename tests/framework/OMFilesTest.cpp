@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +128,32 @@ TEST_F(Files, AsyncFileReadsWritesAndSeeks)
   ASSERT_EQ(written.status, OMAsyncFile::ok);
   EXPECT_TRUE(written.write("hello", 5, &count, false));
   EXPECT_EQ(dir.read("out.bin"), "hello");
+}
+
+// A file used only at once holds no thread: a script that opens files by the thousand would
+// otherwise start and stop as many. The worker comes with the first request posted to it.
+TEST_F(Files, OnlyAPostedRequestStartsAWorker)
+{
+  const auto threads = [] {
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks));
+  };
+  dir.write("data.bin", pattern(64));
+  const auto before = threads();
+  std::vector<std::unique_ptr<OMAsyncFile>> files;
+  for (int i = 0; i < 24; ++i) {
+    files.push_back(std::make_unique<OMAsyncFile>(dir.file("data.bin").c_str(), 0, 0, false));
+    ASSERT_EQ(files.back()->status, OMAsyncFile::ok);
+    char byte = 0;
+    ASSERT_TRUE(files.back()->read(&byte, 1, nullptr, false));
+  }
+  // Workers of earlier tests may still be ending, never starting.
+  EXPECT_LE(threads(), before);
+  char buffer[8] = {};
+  EXPECT_FALSE(files[0]->read(buffer, 8, nullptr, true));
+  files[0]->waitDone();
+  EXPECT_EQ(files[0]->status, OMAsyncFile::ok);
+  EXPECT_EQ(std::string(buffer, 7), pattern(64).substr(1, 7));
 }
 
 TEST_F(Files, AsyncFileRefusesWhatCannotBeOpened)
