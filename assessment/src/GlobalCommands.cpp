@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assessment/src/AOBackground.h"
 #include "assessment/src/AppMain.h"
@@ -42,6 +45,7 @@ constexpr std::uint16_t fadeStart = 0x240;
 constexpr int cellWidth = 20;
 constexpr int cellHeight = 15;
 constexpr int gridColumns = 32;
+constexpr int gridRows = 32;
 
 struct Commands {
   Palette working{};
@@ -256,29 +260,62 @@ OMWord corralCommand(OMWord)
   return 0;
 }
 
-// Each cell of the fade in the register's order; the cells of 0 and 576 are not visited.
-template <typename DrawCell>
-void walkFadeCells(DrawCell drawCell)
+// The cells of the fade, in the register's order; the cells of 0 and 576 are not visited. A
+// fade runs within one command, with no frame shown between its cells: only which cells it
+// covers can be seen, so the cells are given as the few rectangles they make together (runs
+// of cells in a row, and rows with the same runs one below the other) rather than one by one.
+std::vector<OMRect> fadeAreasOfTheRegister()
 {
+  std::array<bool, gridColumns * gridRows> visited{};
   for (std::uint16_t r = nextFadeStep(fadeStart); r != fadeStart; r = nextFadeStep(r)) {
-    const int row = r / gridColumns, column = r % gridColumns;
-    if (row * cellHeight + cellHeight <= 480)
-      drawCell(OMRect(column * cellWidth, row * cellHeight, column * cellWidth + cellWidth,
-                      row * cellHeight + cellHeight));
+    const int row = r / gridColumns;
+    if (row < gridRows && row * cellHeight + cellHeight <= 480) visited[r] = true;
   }
+  using Runs = std::vector<std::pair<int, int>>;  // first and past-the-last column
+  const auto runsOf = [&visited](int row) {
+    Runs runs;
+    const auto cells = std::span(visited).subspan(std::size_t(row) * gridColumns, gridColumns);
+    for (int column = 0; column < gridColumns;) {
+      if (!cells[column]) {
+        ++column;
+        continue;
+      }
+      int end = column;
+      while (end < gridColumns && cells[end]) ++end;
+      runs.emplace_back(column, end);
+      column = end;
+    }
+    return runs;
+  };
+  std::vector<OMRect> areas;
+  for (int row = 0; row < gridRows;) {
+    const Runs runs = runsOf(row);
+    int below = row + 1;
+    while (below < gridRows && runsOf(below) == runs) ++below;
+    for (const auto& [first, past] : runs)
+      areas.emplace_back(first * cellWidth, row * cellHeight, past * cellWidth, below * cellHeight);
+    row = below;
+  }
+  return areas;
 }
 
-// Each cell filled as drawRect fills it with the canvas's fill colour and no frame (its pen of
-// the fill colour covers the cell's edge), through one context and one brush for all of them.
+const std::vector<OMRect>& fadeAreas()
+{
+  static const std::vector<OMRect> areas = fadeAreasOfTheRegister();
+  return areas;
+}
+
+// The cells filled as drawRect fills them with the canvas's fill colour and no frame (its pen
+// of the fill colour covers the cell's edge), through one context and one brush.
 void blackenFadeCells(OMCanvas& window)
 {
   if (!window.beginDraw()) return;
   const HDC dc = window.deviceContext();
   const HBRUSH brush = CreateSolidBrush(window.deviceColor(window.fillColor()));
-  walkFadeCells([dc, brush](const OMRect& cell) {
-    const RECT area{cell.left(), cell.top(), cell.right(), cell.bottom()};
+  for (const OMRect& cells : fadeAreas()) {
+    const RECT area{cells.left(), cells.top(), cells.right(), cells.bottom()};
     FillRect(dc, &area, brush);
-  });
+  }
   DeleteObject(brush);
   window.endDraw();
 }
@@ -331,10 +368,9 @@ void fadeFromBlack()
   OMCanvas* source = layer ? layer->canvas() : nullptr;
   if (!source) return;
   OMCanvas* window = stage->canvas();
-  walkFadeCells([window, source](const OMRect& cell) {
-    window->copyBits(source, cell.left(), cell.top(), cell.width(), cell.height(), cell.left(),
-                     cell.top(), SRCCOPY, nullptr);
-  });
+  for (const OMRect& cells : fadeAreas())
+    window->copyBits(source, cells.left(), cells.top(), cells.width(), cells.height(),
+                     cells.left(), cells.top(), SRCCOPY, nullptr);
 }
 
 void execMainProgram(const char* argument)
