@@ -294,22 +294,38 @@ TEST_F(GdiTextTest, FamiliesAndFontFilesAddedAtRunTime)
 {
   struct Found {
     DWORD arial = 0, sansSerif = 0, liberation = 0;
-  } found;
-  EnumFontFamiliesA(
-      nullptr, nullptr,
-      [](const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) -> int {
-        auto* f = reinterpret_cast<Found*>(data);
-        const std::string name = font->lfFaceName;
-        if (name == "Arial") f->arial = type;
-        if (name == "MS Sans Serif") f->sansSerif = type;
-        if (name == "Liberation Sans") f->liberation = type;
-        return 1;
-      },
-      reinterpret_cast<LPARAM>(&found));
+    int families = 0, measuredAsNamed = 0;
+  };
+  // Each family is described by a logical font and the metrics that font has when selected.
+  const auto enumerate = [] {
+    Found found;
+    EnumFontFamiliesA(
+        nullptr, nullptr,
+        [](const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD type, LPARAM data) -> int {
+          auto* f = reinterpret_cast<Found*>(data);
+          const std::string name = font->lfFaceName;
+          if (name == "Arial") f->arial = type;
+          if (name == "MS Sans Serif") f->sansSerif = type;
+          if (name == "Liberation Sans") f->liberation = type;
+          ++f->families;
+          HFONT made = CreateFontIndirectA(font);
+          const TEXTMETRICA selected = metricsOf(made, "").tm;
+          DeleteObject(made);
+          if (selected.tmHeight == metrics->tmHeight && selected.tmHeight > 0 &&
+              selected.tmAveCharWidth == metrics->tmAveCharWidth &&
+              selected.tmAscent == metrics->tmAscent)
+            ++f->measuredAsNamed;
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  const Found found = enumerate();
   EXPECT_EQ(found.arial, static_cast<DWORD>(TRUETYPE_FONTTYPE));
   EXPECT_EQ(found.liberation, static_cast<DWORD>(TRUETYPE_FONTTYPE));
   // As on Windows, "MS Sans Serif" is a bitmap family, so it does not count as TrueType.
   EXPECT_EQ(found.sansSerif, static_cast<DWORD>(RASTER_FONTTYPE));
+  EXPECT_EQ(found.measuredAsNamed, found.families);
 
   // The resource file goes where it is asked to, here the system directory.
   TempFolder windows;
@@ -324,9 +340,13 @@ TEST_F(GdiTextTest, FamiliesAndFontFilesAddedAtRunTime)
   ASSERT_TRUE(CreateScalableFontResourceA(0, fot.c_str(), ttf, nullptr));
   EXPECT_TRUE(std::filesystem::exists(windows / "SYSTEM/mono.fot"));
   EXPECT_EQ(AddFontResourceA(fot.c_str()), 1);
+  // Measured again when the files change.
+  const Found withMono = enumerate();
+  EXPECT_EQ(withMono.measuredAsNamed, withMono.families);
   EXPECT_TRUE(RemoveFontResourceA(fot.c_str()));
   EXPECT_FALSE(RemoveFontResourceA(fot.c_str()));
   EXPECT_EQ(AddFontResourceA("/nonexistent/font.ttf"), 0);
+  EXPECT_EQ(enumerate().families, found.families);
 }
 
 TEST_F(GdiTextTest, ExtTextOutFillsAndClipsToItsRectangle)

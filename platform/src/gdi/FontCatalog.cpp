@@ -359,6 +359,7 @@ FontInstance* FontCatalog::instanceFor(const GdiFont& font)
 void FontCatalog::forgetInstances()
 {
   last_ = nullptr;
+  families_.reset();  // measured through instances, and asked for again when faces change
   instances_.clear();
 }
 
@@ -394,22 +395,35 @@ void FontCatalog::letLeastRecentlyUsedGo()
   instances_.erase(oldest);
 }
 
-std::vector<std::pair<std::string, DWORD>> FontCatalog::families()
+const std::vector<FontCatalog::Family>& FontCatalog::families()
 {
+  if (families_) return *families_;
   scanSystemFonts();
-  std::vector<std::pair<std::string, DWORD>> result;
+  std::vector<std::pair<std::string, DWORD>> named;
   std::set<std::string> seen;
   for (const Face& face : faces_) {
-    if (seen.insert(face.family).second) result.emplace_back(face.family, TRUETYPE_FONTTYPE);
+    if (seen.insert(face.family).second) named.emplace_back(face.family, TRUETYPE_FONTTYPE);
   }
   for (const Substitute& substitute : substitutes) {
     if (substitute.type == 0 || seen.count(substitute.name) != 0) continue;
     if (findFace(substitute.face, false, false) || findFace(substitute.fallback, false, false)) {
       seen.insert(substitute.name);
-      result.emplace_back(substitute.name, substitute.type);
+      named.emplace_back(substitute.name, substitute.type);
     }
   }
-  return result;
+  std::vector<Family> measured;
+  for (const auto& [name, type] : named) {
+    Family family;
+    std::strncpy(family.logFont.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+    family.logFont.lfHeight = 16;
+    family.logFont.lfWeight = FW_NORMAL;
+    family.type = type;
+    if (FontInstance* instance = instanceFor(GdiFont(family.logFont)))
+      family.metrics = instance->metrics();
+    measured.push_back(family);
+  }
+  families_ = std::move(measured);
+  return *families_;
 }
 
 }  // namespace omgdi

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,15 @@ class FontCatalog {
   std::size_t instanceCount() const { return instances_.size(); }
   std::size_t bitmapBytes() const;
 
-  // Families as EnumFontFamiliesA reports them, with their font type.
-  std::vector<std::pair<std::string, DWORD>> families();
+  // A family as EnumFontFamiliesA reports it: the logical font that describes it, its font
+  // type, and that font's metrics.
+  struct Family {
+    LOGFONTA logFont{};
+    DWORD type = 0;
+    TEXTMETRICA metrics{};
+  };
+  // Measured once, until the faces change: content asks for them each time it makes a font.
+  const std::vector<Family>& families();
 
   // Faces of a font file, or of the font file a scalable font resource file names (Windows
   // paths); answers how many were added (0 when it is no font).
@@ -87,6 +95,7 @@ class FontCatalog {
   LOGFONTA lastAsked_{};
   bool lastSystemFont_ = false;
   Kept* last_ = nullptr;
+  std::optional<std::vector<Family>> families_;
 };
 
 }  // namespace omgdi

@@ -216,29 +216,22 @@ BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, LPINT widths)
   return TRUE;
 }
 
-int EnumFontFamiliesA(HDC hdc, LPCSTR family, FONTENUMPROCA proc, LPARAM lParam)
+int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA proc, LPARAM lParam)
 {
   if (proc == nullptr) return 0;
   int result = 1;
-  for (const auto& [name, type] : FontCatalog::instance().families()) {
-    if (family != nullptr && name != family) continue;
+  // A copy: the procedure may add or remove font files, which measures the families anew.
+  const std::vector<FontCatalog::Family> families = FontCatalog::instance().families();
+  for (const FontCatalog::Family& entry : families) {
+    const char* name = entry.logFont.lfFaceName;
+    if (family != nullptr && std::strcmp(name, family) != 0) continue;
     ENUMLOGFONTA logFont{};
-    std::strncpy(logFont.elfLogFont.lfFaceName, name.c_str(), LF_FACESIZE - 1);
-    std::strncpy(reinterpret_cast<char*>(logFont.elfFullName), name.c_str(), LF_FULLFACESIZE - 1);
-    logFont.elfLogFont.lfHeight = 16;
-    logFont.elfLogFont.lfWeight = FW_NORMAL;
+    logFont.elfLogFont = entry.logFont;
+    std::strncpy(reinterpret_cast<char*>(logFont.elfFullName), name, LF_FULLFACESIZE - 1);
     NEWTEXTMETRICA metrics{};
-    TEXTMETRICA plain{};
-    HFONT font = CreateFontIndirectA(&logFont.elfLogFont);
-    HDC dc = hdc != nullptr ? hdc : CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    GetTextMetricsA(dc, &plain);
-    SelectObject(dc, old);
-    if (dc != hdc) DeleteDC(dc);
-    DeleteObject(font);
-    std::memcpy(&metrics, &plain, sizeof(plain));
-    result =
-        proc(&logFont.elfLogFont, reinterpret_cast<const TEXTMETRICA*>(&metrics), type, lParam);
+    std::memcpy(&metrics, &entry.metrics, sizeof(entry.metrics));
+    result = proc(&logFont.elfLogFont, reinterpret_cast<const TEXTMETRICA*>(&metrics),
+                  entry.type, lParam);
     if (result == 0) break;
   }
   return result;
