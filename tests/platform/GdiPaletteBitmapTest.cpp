@@ -394,6 +394,63 @@ TEST_F(GdiBitmapTest, DibBitsToDeviceStretchedAndReadBack)
             0);
 }
 
+// A stretched picture that reaches past the surface, or past the clipping, shows on it what a
+// surface large enough for all of it shows at the same place: the same source pixel for each
+// destination pixel, mirrored or not, and nothing outside the clipping.
+TEST_F(GdiBitmapTest, AStretchShowsOfItsPictureWhatALargeEnoughSurfaceShows)
+{
+  constexpr int imageWidth = 7, imageHeight = 5;
+  std::vector<std::uint8_t> storage(sizeof(BITMAPINFOHEADER));
+  auto* info = reinterpret_cast<BITMAPINFO*>(storage.data());
+  info->bmiHeader = BITMAPINFOHEADER{
+      sizeof(BITMAPINFOHEADER), imageWidth, imageHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  constexpr int stride = (imageWidth * 3 + 3) / 4 * 4;
+  std::vector<std::uint8_t> bits(stride * imageHeight);
+  for (int y = 0; y < imageHeight; ++y)
+    for (int x = 0; x < imageWidth; ++x) {
+      std::uint8_t* pixel = &bits[y * stride + 3 * x];
+      pixel[0] = 200, pixel[1] = std::uint8_t(30 * x + 10), pixel[2] = std::uint8_t(40 * y + 10);
+    }
+  struct Case {
+    int x, y, width, height;  // destination on the small surface
+    int sourceX, sourceY, sourceWidth, sourceHeight;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {-40, -30, 120, 90, 0, 0, imageWidth, imageHeight, false},
+      {50, -10, -120, 90, 0, 0, imageWidth, imageHeight, false},
+      {-33, 40, 110, -70, 1, 1, 5, 3, false},
+      {-7, -9, 37, 23, 0, 0, imageWidth, imageHeight, true},
+      {10, 5, 4, 3, 0, 0, imageWidth, imageHeight, true},
+      {-20, 0, 10, 10, 0, 0, imageWidth, imageHeight, false},  // wholly to the left
+  };
+  constexpr int shift = 90;  // where the small surface lies on the large one
+  for (const Case& c : cases) {
+    GdiTestCanvas small(16, 12, 32), large(260, 240, 32);
+    small.fill(RGB(0, 0, 0));
+    large.fill(RGB(0, 0, 0));
+    if (c.clipped) IntersectClipRect(small.dc(), 3, 2, 12, 9);
+    EXPECT_EQ(StretchDIBits(small.dc(), c.x, c.y, c.width, c.height, c.sourceX, c.sourceY,
+                            c.sourceWidth, c.sourceHeight, bits.data(), info, DIB_RGB_COLORS,
+                            SRCCOPY),
+              c.sourceHeight);
+    StretchDIBits(large.dc(), c.x + shift, c.y + shift, c.width, c.height, c.sourceX, c.sourceY,
+                  c.sourceWidth, c.sourceHeight, bits.data(), info, DIB_RGB_COLORS, SRCCOPY);
+    SelectClipRgn(small.dc(), nullptr);  // pixels are read through the clipping too
+    const std::vector<COLORREF> shown = small.pixels(), whole = large.pixels();
+    int drawn = 0;
+    for (int y = 0; y < small.height(); ++y)
+      for (int x = 0; x < small.width(); ++x) {
+        const bool inside = !c.clipped || (x >= 3 && x < 12 && y >= 2 && y < 9);
+        const COLORREF expected = inside ? whole[(y + shift) * large.width() + x + shift] : 0;
+        const COLORREF got = shown[y * small.width() + x];
+        ASSERT_EQ(got, expected) << c.x << "," << c.y << " at " << x << "," << y;
+        drawn += got != 0 ? 1 : 0;
+      }
+    EXPECT_EQ(drawn > 0, c.x >= 0 || c.x + std::abs(c.width) > 0) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(GdiBitmapTest, MaskFromAColourImageByItsBackgroundColour)
 {
   // The usual way to make a transparency mask: copy the image onto a monochrome bitmap with

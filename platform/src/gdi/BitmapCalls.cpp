@@ -106,6 +106,22 @@ void sampleRow(const Surface& source, int sy, const std::vector<int>& columns, S
   }
 }
 
+// The part of a rectangle of logical coordinates that the context's clipping lets through, in
+// coordinates of the rectangle; empty when none does.
+RECT shownPart(DeviceContext& dc, int x, int y, int width, int height)
+{
+  const std::vector<RECT> clip = dc.clipRects();
+  if (clip.empty()) return RECT{};
+  const RECT box = boundsOf(clip);
+  const POINT origin = dc.origin();
+  const auto from = [](long edge, long start, int size) {
+    return static_cast<LONG>(std::clamp<long>(edge - start, 0, size));
+  };
+  const long left = long{x} + origin.x, top = long{y} + origin.y;
+  return RECT{from(box.left, left, width), from(box.top, top, height),
+              from(box.right, left, width), from(box.bottom, top, height)};
+}
+
 }  // namespace
 
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
@@ -318,7 +334,15 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
   const int outWidth = std::min(std::abs(destWidth), maxSide);
   const int outHeight = std::min(std::abs(destHeight), maxSide);
   if (!Surface::fitsInMemory(outWidth, outHeight, dib.bitsPerPixel)) return 0;
-  Surface scaled(outWidth, outHeight, dib.bitsPerPixel, true);
+  const int x0 = destWidth < 0 ? xDest + destWidth : xDest;
+  const int y0 = destHeight < 0 ? yDest + destHeight : yDest;
+  // Only what the clipping lets through is sampled, each pixel from where the whole picture
+  // would take it: a picture stretched far past the surface is not made whole to be cut.
+  const RECT shown = shownPart(*dc, x0, y0, outWidth, outHeight);
+  const int shownWidth = shown.right - shown.left, shownHeight = shown.bottom - shown.top;
+  if (shownWidth <= 0 || shownHeight <= 0)
+    return blitFromSurface(*dc, x0, y0, 0, 0, *image, 0, 0, rop) ? std::abs(srcHeight) : 0;
+  Surface scaled(shownWidth, shownHeight, dib.bitsPerPixel, true);
   if (!dib.colors.empty())
     scaled.setColorTable(0, static_cast<UINT>(dib.colors.size()), dib.colors.data());
   const bool flipX = (destWidth < 0) != (srcWidth < 0);
@@ -330,30 +354,32 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
   // are one run of output columns, from `first`; the others stay as made.
   std::vector<int> columns;
   std::size_t first = 0;
-  for (int x = 0; x < outWidth; ++x) {
+  for (int x = shown.left; x < shown.right; ++x) {
     const int ox = flipX ? outWidth - 1 - x : x;
     const int sx = left + static_cast<int>(static_cast<std::int64_t>(ox) * sw / outWidth);
     if (sx < 0 || sx >= dib.width) continue;
-    if (columns.empty()) first = static_cast<std::size_t>(x);
+    if (columns.empty()) first = static_cast<std::size_t>(x - shown.left);
     columns.push_back(sx);
   }
   int lastY = -1, lastSy = -1;
-  for (int y = 0; y < outHeight; ++y) {
+  for (int y = shown.top; y < shown.bottom; ++y) {
     const int oy = flipY ? outHeight - 1 - y : y;
     const int sy = firstRow + static_cast<int>(static_cast<std::int64_t>(oy) * sh / outHeight);
     if (sy < 0 || sy >= dib.height) continue;
+    const int row = y - shown.top;
     if (sy == lastSy) {
       // An enlarged image repeats its rows: the row just made, padding and all.
-      std::memcpy(scaled.row(y), scaled.row(lastY), static_cast<std::size_t>(scaled.stride()));
+      std::memcpy(scaled.row(row), scaled.row(lastY), static_cast<std::size_t>(scaled.stride()));
     } else {
-      sampleRow(*image, sy, columns, scaled, y, first);
+      sampleRow(*image, sy, columns, scaled, row, first);
       lastSy = sy;
     }
-    lastY = y;
+    lastY = row;
   }
-  const int x0 = destWidth < 0 ? xDest + destWidth : xDest;
-  const int y0 = destHeight < 0 ? yDest + destHeight : yDest;
-  return blitFromSurface(*dc, x0, y0, outWidth, outHeight, scaled, 0, 0, rop) ? sh : 0;
+  return blitFromSurface(*dc, x0 + shown.left, y0 + shown.top, shownWidth, shownHeight, scaled, 0,
+                         0, rop)
+             ? sh
+             : 0;
 }
 
 BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC hdcSrc, int xSrc, int ySrc, DWORD rop)
