@@ -426,7 +426,9 @@ namespace {
 void confineAxis(int& position, int delta, int low, int high, int& saved, int& clamped)
 {
   if (!clamped) {
-    position += delta;
+    // A group moves its own rectangle by the delta it was given, not one held to the range
+    // first: the sum is held here, for every kind of trinket.
+    position = clampCoordinate(std::int64_t(position) + delta);
     if (position < low || position > high) {
       saved = position;
       clamped = 1;
