@@ -81,6 +81,25 @@ TEST_F(ContainerScriptTest, AHaltThatComesBackToItsContainerEndsThere)
   });
 }
 
+// A container held in itself, paused and resumed: the pause or resume that comes back to the
+// container while it walks its children ends there, as a halt does, and the rest go on.
+TEST_F(ContainerScriptTest, APauseOrResumeThatComesBackToItsContainerEndsThere)
+{
+  const std::string pausedAndResumed =
+      "play q add DelayAction 300\rplay q start\rplay q pause\rplay q resume\r";
+  runRows({
+      {"a composite in itself", "q=RCompositeAction\rplay q add \"q\"\r" + pausedAndResumed,
+       {"ran"}, 1},
+      {"a queue in itself", "q=RQueue\rplay q add \"q\"\r" + pausedAndResumed, {"ran"}, 1},
+      {"a random action only in itself",
+       "q=RRandomAction\rplay q add \"q\"\rplay q start\rplay q pause\rplay q resume\r",
+       {"ran"}, 1},
+      {"a composite in a queue in the composite",
+       "q=RCompositeAction\ri=RQueue\rplay i add \"q\"\rplay q add \"i\"\r" + pausedAndResumed,
+       {"ran"}, 1},
+  });
+}
+
 // A queue that ends goes through its steps as each one's end starts the next, inside that end:
 // one of steps that end at once ends inside its own start, and the "finished" of the steps
 // come innermost first, the queue's own before those of the steps that led to it. Only what

@@ -62,6 +62,17 @@ class ActionContainer : public Action {
     return true;
   }
   bool isHalting() const { return halting_; }
+  // Runs a pause's or a resume's walk over the children once: one that comes back to the
+  // container while it walks (a container held in itself) ends there.
+  template <typename Walk>
+  void walkOnce(Walk&& walk)
+  {
+    if (walking_) return;
+    walking_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    std::forward<Walk>(walk)();
+    if (!alive.expired()) walking_ = false;
+  }
   // Expires when the container is destroyed: a child's start or finish may destroy it.
   std::weak_ptr<int> aliveToken() const { return alive_; }
 
@@ -79,5 +90,6 @@ class ActionContainer : public Action {
   OMList<Action> children_;
   OMList<Action> borrowed_;
   bool halting_ = false;
+  bool walking_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

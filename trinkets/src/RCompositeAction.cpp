@@ -75,10 +75,10 @@ void RCompositeAction::halt()
 
 void RCompositeAction::pause()
 {
-  childList().forEach([](Action* child) { child->pause(); });
+  walkOnce([this] { childList().forEach([](Action* child) { child->pause(); }); });
 }
 
 void RCompositeAction::resume()
 {
-  childList().forEach([](Action* child) { child->resume(); });
+  walkOnce([this] { childList().forEach([](Action* child) { child->resume(); }); });
 }

@@ -189,12 +189,16 @@ void RQueue::halt()
 
 void RQueue::pause()
 {
-  if (current_) current_->pause();
+  walkOnce([this] {
+    if (current_) current_->pause();
+  });
 }
 
 void RQueue::resume()
 {
-  if (current_) current_->resume();
+  walkOnce([this] {
+    if (current_) current_->resume();
+  });
 }
 
 void RQueue::clear()

@@ -104,12 +104,16 @@ void RRandomAction::halt()
 
 void RRandomAction::pause()
 {
-  if (current_) current_->pause();
+  walkOnce([this] {
+    if (current_) current_->pause();
+  });
 }
 
 void RRandomAction::resume()
 {
-  if (current_) current_->resume();
+  walkOnce([this] {
+    if (current_) current_->resume();
+  });
 }
 
 OMWord RRandomAction::setUseAllBeforeRepeatMember(OMWord text)
