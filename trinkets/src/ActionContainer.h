@@ -53,13 +53,7 @@ class ActionContainer : public Action {
   template <typename Walk>
   bool walkHalt(Walk&& walk)
   {
-    if (halting_) return false;
-    halting_ = true;
-    const std::weak_ptr<int> alive = alive_;
-    std::forward<Walk>(walk)();
-    if (alive.expired()) return false;
-    halting_ = false;
-    return true;
+    return walkUnlessWalking(halting_, std::forward<Walk>(walk));
   }
   bool isHalting() const { return halting_; }
   // Runs a pause's or a resume's walk over the children once: one that comes back to the
@@ -67,16 +61,25 @@ class ActionContainer : public Action {
   template <typename Walk>
   void walkOnce(Walk&& walk)
   {
-    if (walking_) return;
-    walking_ = true;
-    const std::weak_ptr<int> alive = alive_;
-    std::forward<Walk>(walk)();
-    if (!alive.expired()) walking_ = false;
+    walkUnlessWalking(walking_, std::forward<Walk>(walk));
   }
   // Expires when the container is destroyed: a child's start or finish may destroy it.
   std::weak_ptr<int> aliveToken() const { return alive_; }
 
  private:
+  // The walk, unless one of its kind is under way; false when it did not run or the container
+  // was destroyed during it.
+  template <typename Walk>
+  bool walkUnlessWalking(bool& walking, Walk&& walk)
+  {
+    if (walking) return false;
+    walking = true;
+    const std::weak_ptr<int> alive = alive_;
+    std::forward<Walk>(walk)();
+    if (alive.expired()) return false;
+    walking = false;
+    return true;
+  }
   bool copyChildrenOf(const ActionContainer& other);
   // Takes an owned child: hooked, appended and announced.
   void adopt(std::unique_ptr<Action> child);
