@@ -16,8 +16,10 @@ const OMRect clueArea(378, 412, 613, 465);
 // scene change let it run out.
 void playFromStart(OMAnimation* animation)
 {
+  // The first frame moves the picture: a hover handler may drop the bezel, and it with it.
+  const std::weak_ptr<int> alive = animation->trinketLifetime();
   animation->rewind();
-  animation->restartTiming();
+  if (!alive.expired()) animation->restartTiming();
 }
 
 }  // namespace

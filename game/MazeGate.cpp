@@ -48,8 +48,10 @@ void MazeGate::open(int withPartner)
   played->resume();
   // One that ran out (a scene change lets every animation run) plays from its start.
   if (played->playState() == OMAnimation::stopped) {
+    // The first frame moves the picture: a hover handler may end the maze, and it with it.
+    const std::weak_ptr<int> alive = played->trinketLifetime();
     played->rewind();
-    played->restartTiming();
+    if (!alive.expired()) played->restartTiming();
   }
 }
 

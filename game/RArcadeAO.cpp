@@ -68,8 +68,10 @@ void playOn(OMAnimation* animation)
   const OMFrameEntry* entry = animation->frameEntry(-1);
   if (animation->playState() == OMAnimation::stopped || !entry ||
       entry->image == OMFrameEntry::end) {
+    // The first frame moves the picture: a hover handler may drop the actor, and it with it.
+    const std::weak_ptr<int> alive = animation->trinketLifetime();
     animation->rewind();
-    animation->restartTiming();
+    if (!alive.expired()) animation->restartTiming();
     return;
   }
   animation->resume();

@@ -161,9 +161,10 @@ void RLine::showMembers(int visible)
   }
 }
 
-void RLine::moveMembers(std::uint32_t elapsed)
+bool RLine::moveMembers(std::uint32_t elapsed)
 {
   const ScopedConfineDrags unconfined(0);
+  const std::weak_ptr<int> alive = trinketLifetime();
   const std::int64_t x = std::int64_t(startX_) + flownDistance(velocityX_, elapsed);
   const std::int64_t y = std::int64_t(startY_) + flownDistance(velocityY_, elapsed);
   for (Member& member : members_) {
@@ -172,9 +173,11 @@ void RLine::moveMembers(std::uint32_t elapsed)
     const int newX = boundedCoordinate(x + member.offsetX);
     const int newY = boundedCoordinate(y + member.offsetY);
     trinket->offsetBy(newX - member.currentX, newY - member.currentY);
+    if (alive.expired()) return false;
     member.currentX = newX;
     member.currentY = newY;
   }
+  return true;
 }
 
 void RLine::tick()
@@ -182,8 +185,7 @@ void RLine::tick()
   if (paused_) return;
   const std::uint32_t now = windowClock();
   if (static_cast<std::int32_t>(now - endTime_) < 0) {
-    moveMembers(now - startTime_);
-    lastStep_ = now;
+    if (moveMembers(now - startTime_)) lastStep_ = now;
     return;
   }
   showMembers(0);

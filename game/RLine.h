@@ -33,7 +33,9 @@ class RLine : public OMTrinket {
   // Puts the member at the line's start with its offset; its trinket, or null.
   OMTrinket* placeAtStart(Member& member);
   void recomputeVelocity();
-  void moveMembers(std::uint32_t elapsed);
+  // Moving a group refits its rectangle, which may run a script's hover handler: false when
+  // that dropped the line.
+  bool moveMembers(std::uint32_t elapsed);
   void showMembers(int visible);
 
   template <int Which>

@@ -134,8 +134,9 @@ OMWord MoveAction::stepFrame(OMWord)
   const OMFrameEntry* entry = animation_ ? animation_->frameEntry(-1) : nullptr;
   if (!isActive() || !entry || !entry->isDisplayable()) return 0;
   if (advance()) return 1;
+  const std::weak_ptr<int> alive = alive_;
   halt();
-  finish();
+  if (!alive.expired()) finish();
   return 1;
 }
 

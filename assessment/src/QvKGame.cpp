@@ -106,8 +106,14 @@ void QvKGame::playSound(int id)
 void QvKGame::loadScenery()
 {
   setLoaderFileName("mthracer.rsc");
-  road_ = scenePicture(descriptorValue("Scenery", 1), window());
+  // Making the picture, and deleting the one it replaces, may run a script's hover handler,
+  // which may drop the game.
+  const std::weak_ptr<int> alive = alive_;
+  std::unique_ptr<RAnimation> road = scenePicture(descriptorValue("Scenery", 1), window());
   setLoaderFileName("");
+  if (alive.expired()) return;
+  road_ = std::move(road);
+  if (alive.expired()) return;
   roadFrame_ = 1;
   state_ = idle;
   invalidate();
@@ -145,7 +151,9 @@ void QvKGame::slowDown()
 
 void QvKGame::deleteRoad()
 {
+  const std::weak_ptr<int> alive = alive_;
   road_.reset();
+  if (alive.expired()) return;
   invalidate();
 }
 

@@ -10,6 +10,10 @@ class RAnimation;
 // The racing quiz's horn, the child's answer button: pressed by a click, Space or Enter, it
 // shows the press for 30 ticks and tells the game; while enabled it blinks. Its stall
 // sequence plays when the car runs out of fuel and then tells the game the race is over.
+//
+// A new frame moves the picture, and making or deleting one changes the trinket under the
+// pointer: a script's hover handler may drop the game, and the horn with it, at any of these.
+// Nothing of the horn is touched after one that did.
 class QvKHorn : public OMTrinket {
  public:
   // Frames of the horn picture.

@@ -144,11 +144,14 @@ bool QvKill::iconLit(int index) const
   return icon && icon->isVisible();
 }
 
-void QvKill::clearSign()
+bool QvKill::clearSign()
 {
   signShown_ = 1;
+  const std::weak_ptr<int> alive = alive_;
   setRect(QvKSign::bounds());
+  if (alive.expired()) return false;
   invalidate();
+  return true;
 }
 
 void QvKill::paint()
@@ -169,7 +172,7 @@ void QvKill::newProblem()
   noAnswers_ = 0;
   if (problems_.generate(kind_)) {
     text_->setText(problems_.textBoxText(kind_).c_str());
-    clearSign();
+    if (!clearSign()) return;
     if (kind_ == 1) signShown_ = 2;
   }
   raise("stateProblem");
@@ -231,17 +234,18 @@ void QvKill::tick()
 OMWord QvKill::onHornPress()
 {
   if (mode_ != race || subState_ != waiting || !game_ || !game_->canAnswer()) return 0;
+  const std::weak_ptr<int> alive = alive_;
   if (currentSlot_ == problems_.rightSlot()) {
     if (rightCount_ >= 0 && rightCount_ < iconCount &&
         icons_[static_cast<std::size_t>(rightCount_)])
       icons_[static_cast<std::size_t>(rightCount_)]->show();
     subState_ = rightGiven;
     game_->answerRight();
-    play(3, 13205);
+    if (!alive.expired()) play(3, 13205);
   } else {
     subState_ = wrongGiven;
     game_->answerWrong();
-    play(3, 13218);
+    if (!alive.expired()) play(3, 13218);
   }
   return 1;
 }
@@ -266,7 +270,7 @@ OMWord QvKill::onRaceEvent(OMWord code)
         if (restate) raise("reStateProblem");
       } else if (subState_ == wrongGiven) {
         text_->clear();
-        clearSign();
+        if (!clearSign()) break;
         if (fuel_->level() <= 0) {
           if (game_) game_->slowDown();
           player(1)->stop();
@@ -293,10 +297,12 @@ OMWord QvKill::onRaceEvent(OMWord code)
       if (mode_ == race && game_)
         game_->putSign(problems_.answer(problems_.rightSlot()).c_str(), false);
       break;
-    case 9:
+    case 9: {
+      const std::weak_ptr<int> alive = alive_;
       horn_->stall();
-      play(2, 13257);
+      if (!alive.expired()) play(2, 13257);
       break;
+    }
     case 15:
       subState_ = prizePending;
       break;
@@ -322,7 +328,9 @@ OMWord QvKill::onGameOver()
 {
   if (mode_ != race) return 1;
   if (game_) {
+    const std::weak_ptr<int> alive = alive_;
     game_->deleteRoad();
+    if (alive.expired()) return 1;
     game_->hide();
   }
   releasePlayers();
@@ -383,7 +391,7 @@ OMWord QvKill::startGame()
   subState_ = waiting;
   rightCount_ = 0;
   text_->clear();
-  clearSign();
+  if (!clearSign()) return 1;
   fuel_->refill();
   if (game_) game_->reset(destination_, speed_, false);
   hideIcons();
@@ -397,7 +405,7 @@ OMWord QvKill::shutOff()
   resumeSoundOutput();
   stopPlayers();
   text_->clear();
-  clearSign();
+  if (!clearSign()) return 1;
   game_.reset();
   mode_ = off;
   subState_ = waiting;

@@ -58,7 +58,8 @@ class QvKill : public OMTrinket {
   void stopPlayers();
   void releasePlayers();
   void hideIcons();
-  void clearSign();
+  // Moving the sign may run a script's hover handler: false when that dropped the game.
+  bool clearSign();
   void newProblem();
   void putCurrentAnswer();
   void rightAnswerStep();

@@ -96,6 +96,15 @@ RAssess::AnimationPtr RAssess::part(const char* key, int i) const
   return made;
 }
 
+bool RAssess::makePart(AnimationPtr& into, const char* key, int i)
+{
+  const std::weak_ptr<int> alive = trinketLifetime();
+  AnimationPtr made = part(key, i);
+  if (alive.expired()) return false;
+  into = std::move(made);
+  return !alive.expired();
+}
+
 std::unique_ptr<RHotSpot> RAssess::hotSpot(const char* key)
 {
   const auto edge = [this, key](int i) {
@@ -206,11 +215,11 @@ void RAssess::stopSound(int id)
   found->second.wave->detach();
 }
 
-void RAssess::play(RAnimation* animation, int then, bool loop)
+bool RAssess::play(RAnimation* animation, int then, bool loop)
 {
   if (!animation) {
     if (then != noStep) pending_ = then;
-    return;
+    return true;
   }
   if (then != noStep) {
     const Link link(this, &RAssess::defer, static_cast<OMWord>(then));
@@ -219,22 +228,29 @@ void RAssess::play(RAnimation* animation, int then, bool loop)
     animation->setDoneCallback(nullptr, 0);
   }
   animation->setRepeat(loop ? -1 : 1);
+  const std::weak_ptr<int> alive = trinketLifetime();
+  // The first frame moves the picture: the part may go with the activity.
   animation->rewind();
+  if (alive.expired()) return false;
   animation->show();
   animation->resume();
+  return true;
 }
 
-void RAssess::cancelQueue()
+bool RAssess::cancelQueue()
 {
+  const std::weak_ptr<int> alive = trinketLifetime();
   if (queue_) {
     queue_->setFinishedCallback(nullptr);
     queue_->halt();
+    if (alive.expired()) return false;
   }
   queue_.reset();
   queued_.clear();
+  return true;
 }
 
-void RAssess::speakKey(const char* key, int then, int delayMs)
+bool RAssess::speakKey(const char* key, int then, int delayMs)
 {
   std::vector<int> ids;
   for (int i = 1;; ++i) {
@@ -243,12 +259,13 @@ void RAssess::speakKey(const char* key, int then, int delayMs)
     if (id == -1 || (id & 0xFFFF) == 0) break;
     ids.push_back(id);
   }
-  speakIds(ids, then, delayMs);
+  return speakIds(ids, then, delayMs);
 }
 
-void RAssess::speakIds(const std::vector<int>& ids, int then, int delayMs)
+bool RAssess::speakIds(const std::vector<int>& ids, int then, int delayMs)
 {
-  cancelQueue();
+  const std::weak_ptr<int> alive = trinketLifetime();
+  if (!cancelQueue()) return false;
   queue_ = std::make_unique<RQueue>(1, 1);
   for (int id : ids)
     queued_.push_back(std::make_unique<CharacterSpeechAction>(helper_.get(), id, 0, 1));
@@ -258,6 +275,7 @@ void RAssess::speakIds(const std::vector<int>& ids, int then, int delayMs)
   const Link link(this, &RAssess::defer, static_cast<OMWord>(then));
   queue_->setFinishedCallback(&link);
   queue_->start();
+  return !alive.expired();
 }
 
 void RAssess::setInput(bool allowed)
@@ -275,6 +293,7 @@ void RAssess::hideAnswers()
 
 void RAssess::tick()
 {
+  const std::weak_ptr<int> alive = trinketLifetime();
   const long now = qvk::ticks();
   stepRide(now);
   for (int n = 0; n < stepsPerTick && pending_ != noStep; ++n) {
@@ -286,6 +305,7 @@ void RAssess::tick()
       return;
     }
     runStep(step);
+    if (alive.expired()) return;
   }
 }
 
@@ -332,7 +352,7 @@ void RAssess::runStep(int step)
       playSound(value("EngineSnds", 2), noStep);
       break;
     case rideStopped:
-      play(finish_.get(), noStep);
+      if (!play(finish_.get(), noStep)) break;
       writeResults();
       speakKey("FinishSpch", finishSpeechDone);
       break;
@@ -399,8 +419,9 @@ void RAssess::askNextProblem()
 
 void RAssess::setUpProblem()
 {
+  const std::weak_ptr<int> alive = trinketLifetime();
   if (arriving_) arriving_->hide();
-  play(flying_.get(), noStep, true);
+  if (!play(flying_.get(), noStep, true)) return;
   pos_ = 0;
   wrapped_ = false;
   quizlet_ = set_ ? set_->quizletByLevel(level_) : nullptr;
@@ -409,7 +430,11 @@ void RAssess::setUpProblem()
     askNextProblem();
     return;
   }
-  problemPicture_ = qvk::loadAnimation(quizlet_->pictureId, noPosition, noPosition, window());
+  // Making a picture, and deleting the one it replaces, may drop the activity.
+  AnimationPtr picture = qvk::loadAnimation(quizlet_->pictureId, noPosition, noPosition, window());
+  if (alive.expired()) return;
+  problemPicture_ = std::move(picture);
+  if (alive.expired()) return;
   if (problemPicture_) {
     problemPicture_->setMovable(0);
     problemPicture_->setTouchy(0);
@@ -420,7 +445,10 @@ void RAssess::setUpProblem()
   for (int i = 0; i < answerCount; ++i) {
     const int slot = slots.draw() - 1;
     AnimationPtr& into = answers_[static_cast<std::size_t>(slot)];
-    into = qvk::loadAnimation(dealt[i], noPosition, noPosition, window());
+    AnimationPtr made = qvk::loadAnimation(dealt[i], noPosition, noPosition, window());
+    if (alive.expired()) return;
+    into = std::move(made);
+    if (alive.expired()) return;
     if (into) {
       into->hide();
       into->setZ(answerZ);
@@ -471,7 +499,7 @@ OMWord RAssess::choose(bool allowed)
 {
   if (!allowed || exitShown_) return 1;
   setInput(false);
-  cancelQueue();
+  if (!cancelQueue()) return 1;
   pending_ = noStep;
   playSound(value("Horn", 2), noStep);
   play(horn_.get(), judge);
@@ -585,17 +613,19 @@ OMWord RAssess::onExitClick()
   const Link done(this, &RAssess::onExitButtonDone);
   exitButton_->setDoneCallback(&done, 0);
   exitButton_->setRepeat(1);
+  const std::weak_ptr<int> alive = trinketLifetime();
   exitButton_->rewind();
-  exitButton_->resume();
+  if (!alive.expired()) exitButton_->resume();
   return 1;
 }
 
 OMWord RAssess::onExitButtonDone()
 {
   if (!exitPicture_) {
-    exitPicture_ = part("ExitDialog", 1);
-    exitYes_ = part("ExitDialog", 2);
-    exitNo_ = part("ExitDialog", 3);
+    if (!makePart(exitPicture_, "ExitDialog", 1) || !makePart(exitYes_, "ExitDialog", 2) ||
+        !makePart(exitNo_, "ExitDialog", 3)) {
+      return 1;
+    }
     if (exitPicture_) exitPicture_->setZ(exitPictureZ);
     for (RAnimation* button : {exitYes_.get(), exitNo_.get()})
       if (button) button->setZ(exitButtonsZ);

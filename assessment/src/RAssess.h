@@ -27,6 +27,11 @@ struct QuizletSet;
 // Every step that follows a sound, an animation or a queue runs from the activity's own tick:
 // nothing of the activity is deleted inside the callback that reports it, and a script that
 // drops the activity from "goToConfirmation" finds nothing of it running.
+//
+// Making, moving or playing a part, and starting or halting a speech, may change the trinket
+// under the pointer, and a script's "flyOn" or "flyOff" handler runs at once: it may drop the
+// activity. The calls that may do so say whether it is still there, and a step returns at once,
+// touching nothing of it, when it is not; the tick does likewise after each step.
 class RAssess : public OMTrinket {
  public:
   enum SpeedState { steady = 0, speedingUp = 1, slowingDown = 2 };
@@ -93,17 +98,20 @@ class RAssess : public OMTrinket {
 
   void makeParts();
   AnimationPtr part(const char* key, int i) const;
+  // Puts the key's part in place of the one held there; false when the activity is gone.
+  bool makePart(AnimationPtr& into, const char* key, int i);
   int value(const char* key, int i) const;
   std::unique_ptr<RHotSpot> hotSpot(const char* key);
   void setClickLink(OMTrinket* trinket, OMWord (RAssess::*handler)());
 
   void runStep(int step);
-  void cancelQueue();
+  // These return false when a script dropped the activity meanwhile.
+  bool cancelQueue();
   // A queue of the key's speeches (values up to the first 0), or of the ids given, then an
   // optional delay; its end leads to the step.
-  void speakKey(const char* key, int then, int delayMs = 0);
-  void speakIds(const std::vector<int>& ids, int then, int delayMs = 0);
-  void play(RAnimation* animation, int then, bool loop = false);
+  bool speakKey(const char* key, int then, int delayMs = 0);
+  bool speakIds(const std::vector<int>& ids, int then, int delayMs = 0);
+  bool play(RAnimation* animation, int then, bool loop = false);
   void playSound(int id, int then, int loops = 1, int volume = 100);
   void stopSound(int id);
   void setInput(bool allowed);

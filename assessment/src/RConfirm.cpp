@@ -27,7 +27,10 @@ void playLooped(RAnimation* animation)
 {
   if (!animation) return;
   animation->setRepeat(-1);
+  const std::weak_ptr<int> alive = animation->trinketLifetime();
+  // The first frame moves the picture: a hover handler may drop the screen, and it with it.
   animation->rewind();
+  if (alive.expired()) return;
   animation->show();
   animation->resume();
 }
@@ -144,8 +147,9 @@ void RConfirm::pressButton(RAnimation* button, bool keep, int then)
   const Link done(this, &RConfirm::defer, static_cast<OMWord>(then));
   button->setDoneCallback(&done, 0);
   button->setRepeat(1);
+  const std::weak_ptr<int> alive = trinketLifetime();
   button->rewind();
-  button->resume();
+  if (!alive.expired()) button->resume();
 }
 
 OMWord RConfirm::onKeepClick()
@@ -160,18 +164,29 @@ OMWord RConfirm::onDeleteClick()
   return 1;
 }
 
+bool RConfirm::makePart(std::unique_ptr<RAnimation>& into, const char* key)
+{
+  const std::weak_ptr<int> alive = trinketLifetime();
+  std::unique_ptr<RAnimation> made = part(key, 1, noPosition, noPosition);
+  if (alive.expired()) return false;
+  into = std::move(made);
+  return !alive.expired();
+}
+
 void RConfirm::showKeepExit()
 {
-  exitPicture_ = part("ConfExit", 1, noPosition, noPosition);
+  const std::weak_ptr<int> alive = trinketLifetime();
+  if (!makePart(exitPicture_, "ConfExit")) return;
   if (exitPicture_) {
     exitPicture_->setZ(exitPictureZ);
     exitPicture_->show();
     const Link click(this, &RConfirm::onExitPictureClick);
     exitPicture_->setMouseDownHook(&click);
   }
-  exitSparkle_ = part("ConfSparkleAnim", 1, noPosition, noPosition);
+  if (!makePart(exitSparkle_, "ConfSparkleAnim")) return;
   if (exitSparkle_) exitSparkle_->setZ(exitSparkleZ);
   playLooped(exitSparkle_.get());
+  if (alive.expired()) return;
   delay_ = std::make_unique<DelayAction>(keepDelayMs, 1);
   queue_ = std::make_unique<RQueue>(1, 1);
   queue_->addAction(delay_.get());

@@ -123,22 +123,26 @@ void RSliderBase::onMouseDown()
   else
     mode_ = valueAt(pointer_) > value_ ? afterThumb : beforeThumb;
   grabInput(1, 0);
+  const std::weak_ptr<int> alive = trinketLifetime();
   showPressed(true);
+  if (alive.expired()) return;
   firstStepTime_ = windowClock();
   step();
 }
 
 void RSliderBase::onMouseUp()
 {
-  endPress();
-  OMTrinket::onMouseUp();
+  if (endPress()) OMTrinket::onMouseUp();
 }
 
-void RSliderBase::endPress()
+bool RSliderBase::endPress()
 {
+  const std::weak_ptr<int> alive = trinketLifetime();
   showPressed(false);
+  if (alive.expired()) return false;
   mode_ = notPressed;
   grabInput(0, 0);
+  return true;
 }
 
 void RSliderBase::showPressed(bool pressed) const
@@ -161,8 +165,10 @@ void RSliderBase::step()
     case onIncrement: {
       const OMRect& arrow = mode_ == onDecrement ? decrement_ : increment_;
       const bool on = arrow.containsPoint(pointer_);
+      const std::weak_ptr<int> alive = trinketLifetime();
       showPressed(on);
-      if (on) changeValue(std::int64_t(value_) + (mode_ == onDecrement ? -arrowStep_ : arrowStep_));
+      if (on && !alive.expired())
+        changeValue(std::int64_t(value_) + (mode_ == onDecrement ? -arrowStep_ : arrowStep_));
       return;
     }
     case beforeThumb:

@@ -70,8 +70,10 @@ class RSliderBase : public OMTrinket {
   void changeValue(std::int64_t request, bool silent = false);
   // One step of the press; false when the slider was dropped by a handler.
   void step();
-  void endPress();
-  // The part the press holds shows its pressed frame (2), or its normal one (1).
+  // False when a script's hover handler dropped the slider meanwhile.
+  bool endPress();
+  // The part the press holds shows its pressed frame (2), or its normal one (1). The new frame
+  // moves the picture, which may run a script's hover handler.
   void showPressed(bool pressed) const;
   OMWord getPositionMember(OMWord buffer);
   OMWord setPositionMember(OMWord text);

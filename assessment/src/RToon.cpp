@@ -94,8 +94,9 @@ void RToon::showFrame(int frame)
 {
   if (frame == shown_ || frame < 0 || frame >= frameCount()) return;
   shown_ = frame;
+  const std::weak_ptr<int> alive = trinketLifetime();
   setFrameIndex(frame, 1);
-  invalidate();
+  if (!alive.expired()) invalidate();
 }
 
 void RToon::setRate(int rate)
@@ -112,8 +113,9 @@ void RToon::startToon(int from, int to, int plays, int delay)
   playsLeft_ = plays == 0 ? 1 : plays;
   status_ = from < to ? forward : from > to ? backward : showOne;
   nextStep_ = ticks() + (delay ? delay : stepDelay_);
+  const std::weak_ptr<int> alive = trinketLifetime();
   showFrame(from);
-  show();
+  if (!alive.expired()) show();
 }
 
 void RToon::stopToon(int frame)
@@ -134,13 +136,15 @@ void RToon::tick()
 
 void RToon::step()
 {
+  const std::weak_ptr<int> alive = trinketLifetime();
   if (status_ == showOne) {
     showFrame(current_);
-    status_ = idle;
+    if (!alive.expired()) status_ = idle;
     return;
   }
   if (status_ != forward && status_ != backward) return;
   showFrame(current_);
+  if (alive.expired()) return;
   if (live_) OMAnimation::start();
   if (current_ != to_) {
     current_ += status_ == forward ? 1 : -1;
@@ -242,8 +246,9 @@ OMWord RToon::setFrameMember(OMWord text)
 {
   const int frame = numberOf(text);
   from_ = to_ = current_ = frame;
+  const std::weak_ptr<int> alive = trinketLifetime();
   showFrame(frame);
-  shown_ = frame;
+  if (!alive.expired()) shown_ = frame;
   return 1;
 }
 

@@ -40,6 +40,8 @@ class RToon : public OMAnimation {
   int resourceId() const { return id_; }
 
  private:
+  // The new frame moves the picture, which may run a script's hover handler that drops the
+  // toon: callers touch nothing of it afterwards when it is gone.
   void showFrame(int frame);
   void step();
   bool onDrawnPixel() const;

@@ -110,7 +110,7 @@ void signin::reload()
   names_.clear();
   for (const std::string& name : users_->names())
     insertInOrder(name);
-  updateSlider();
+  if (!updateSlider()) return;
   invalidate();
 }
 
@@ -136,24 +136,30 @@ void signin::select(int number)
   invalidate();
 }
 
-void signin::updateSlider()
+bool signin::updateSlider()
 {
+  const std::shared_ptr<bool> alive = alive_;
   if (entryCount() <= rowCount) {
     slider_.reset();
+    if (!*alive) return false;
     top_ = 0;
-    return;
+    return true;
   }
   // The travel of the list, not the script rule that reads 0 as 99.
   const int maximum = entryCount() - rowCount;
   if (!slider_ || slider_->maximum() != maximum) {
-    slider_ =
+    auto made =
         std::make_unique<RWSlider>(list_.right(), list_.top() + sliderInset,
                                    list_.height() - 2 * sliderInset, true, maximum, 0, window());
+    if (!*alive) return false;
+    slider_ = std::move(made);
+    if (!*alive) return false;
     const OMLinkToObj<signin> moved(this, &signin::sliderMoved, 0);
     slider_->setOwnerLink(&moved);
   }
   top_ = std::min(top_, maximum);
   slider_->setValue(top_ + RWSlider::silentOffset);
+  return true;
 }
 
 OMWord signin::sliderMoved(OMWord value)
@@ -240,7 +246,7 @@ void signin::lookUpTyped()
   }
   insertInOrder(typed_);
   newEntry_ = true;
-  updateSlider();
+  if (!updateSlider()) return;
   select(static_cast<int>(std::find(names_.begin(), names_.end(), typed_) - names_.begin()) + 1);
   if (!keyWait_) raiseAlive("cCancel");
 }
@@ -255,7 +261,7 @@ void signin::backspace()
   }
   if (newEntry_) names_.erase(names_.begin() + (selected_ - 1));
   newEntry_ = insertedRow_ = false;
-  updateSlider();
+  if (!updateSlider()) return;
   select(1);
   raiseAlive("noName");
 }
@@ -267,7 +273,7 @@ void signin::removeSelected()
   if (users_->removeUser(entry(selected_).c_str())) {
     store_->save();
     names_.erase(names_.begin() + (selected_ - 1));
-    updateSlider();
+    if (!updateSlider()) return;
     select(selected_);
   }
   raiseAlive("killedUser");
@@ -313,7 +319,7 @@ void signin::newPlayer()
   insertedRow_ = newEntry_ = true;
   typed_.clear();
   top_ = 0;
-  updateSlider();
+  if (!updateSlider()) return;
   select(1);
 }
 

@@ -63,7 +63,9 @@ class signin : public OMTrinket {
   void insertInOrder(const std::string& name);
   void select(int number);
   void sortNames();
-  void updateSlider();
+  // Making or deleting the slider may run a script's hover handler: false when that dropped the
+  // list.
+  bool updateSlider();
   bool fitsRow(const std::string& text) const;
   // Raises an event; false when a handler dropped the list.
   bool raiseAlive(const char* event);

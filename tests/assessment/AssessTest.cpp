@@ -234,6 +234,114 @@ TEST_F(AssessTest, ARideAsksEverySetWritesTheLevelsAndHandsOver)
   EXPECT_EQ(ride[ride.size() - 2].speed, 5);
 }
 
+// An invisible touchy trinket over the whole stage, as a script's hot spot is.
+class Cover : public OMTrinket {
+ public:
+  explicit Cover(OMTrinketWindow* host) : OMTrinket(host, 2)
+  {
+    setRect(OMRect(0, 0, 640, 480));
+    setZ(highestScriptZ);
+    setVisible(1);
+    registerMembers();
+  }
+  std::unique_ptr<OMScriptableObject> clone() const override { return nullptr; }
+  void paint() override {}
+};
+
+// Set while an activity's tick runs, so that a hover handler knows it runs inside a step.
+bool stepping = false;
+
+template <typename Activity>
+class Stepped : public Activity {
+ public:
+  using Activity::Activity;
+  void tick() override
+  {
+    stepping = true;
+    Activity::tick();  // may have deleted this
+    stepping = false;
+  }
+};
+
+// Making, moving or playing a part changes what is under the pointer, and a script's hover
+// handler runs at once; it may drop the activity. Row n drops it at the n-th hover event its
+// steps raise, until one reaches its goal without being dropped: every step stops where it is
+// and the program goes on. Some row drops it halfway through the parts of one step.
+TEST_F(AssessTest, AHoverHandlerMayDropAnActivityInTheMiddleOfAnyStep)
+{
+  ASSERT_TRUE(start());
+  static std::unique_ptr<OMTrinket>* owner;
+  static int events, dropAt;
+  static bool droppedHalfway;
+  static std::function<bool(OMTrinket*)> halfway;
+  const OMLinkToFct dropper(+[](OMWord) -> OMWord {
+    if (stepping && *owner && ++events == dropAt) {
+      droppedHalfway = droppedHalfway || halfway(owner->get());
+      owner->reset();
+    }
+    // So that the next change raises another.
+    OMTrinket::setHovered(nullptr);
+    return 1;
+  });
+  Cover spot(assessmentStage());
+  ASSERT_TRUE(spot.connect("flyOn", &dropper, nullptr));
+  RECT stage;
+  GetWindowRect(assessmentStage()->handle(), &stage);
+  omhost::headlessHost()->moveMouse(stage.left + 320, stage.top + 240);
+  step(1);
+
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<OMTrinket>()> make;
+    // What the child does before the steps are watched.
+    std::function<void()> before;
+    std::function<bool(OMTrinket*)> reached, halfway;
+  };
+  const auto dealt = [](OMTrinket* t) {
+    int count = 0;
+    for (int slot = 0; slot < RAssess::answerCount; ++slot)
+      count += static_cast<RAssess*>(t)->answer(slot) != nullptr;
+    return count;
+  };
+  const std::vector<Row> rows = {
+      {"ride up to the first answer",
+       [] { return std::make_unique<Stepped<RAssess>>(assessmentStage()); }, [] {},
+       [](OMTrinket* t) { return static_cast<RAssess*>(t)->inputAllowed(); },
+       [dealt](OMTrinket* t) { return dealt(t) > 0 && dealt(t) < RAssess::answerCount; }},
+      {"confirmation kept", [] { return std::make_unique<Stepped<RConfirm>>(assessmentStage()); },
+       [&] {
+         spot.hide();
+         clickAt(110, 410);  // keep
+         spot.show();
+       },
+       [](OMTrinket* t) {
+         const RAnimation* picture = static_cast<RConfirm*>(t)->exitPicture();
+         return picture && picture->isVisible();
+       },
+       [](OMTrinket* t) { return static_cast<RConfirm*>(t)->exitPicture() != nullptr; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    droppedHalfway = false;
+    halfway = row.halfway;
+    for (dropAt = 1; dropAt < 200; ++dropAt) {
+      SCOPED_TRACE(dropAt);
+      std::unique_ptr<OMTrinket> activity = row.make();
+      row.before();
+      events = 0;
+      owner = &activity;
+      OMTrinket::setHovered(nullptr);
+      OMTrinket* watched = activity.get();
+      ASSERT_TRUE(runUntil([&] { return !activity || row.reached(watched); }, 30));
+      if (activity) break;
+      step(50);
+    }
+    EXPECT_GT(dropAt, 1);
+    EXPECT_LT(dropAt, 200);
+    EXPECT_TRUE(droppedHalfway);
+  }
+}
+
 TEST_F(AssessTest, TheExitPictureAsksBeforeTheProgramQuits)
 {
   ASSERT_TRUE(start());

@@ -169,10 +169,15 @@ void OMMultiTrinket::attach(PieceRecord* piece)
   t->setBounds(bounds());
   t->setConfined(isConfined());
   setForwardingHooks(t);
+  // The refitted rectangle and the piece's cursor may change the trinket under the pointer,
+  // and a script's hover handler may drop the container, and an owned piece with it.
+  const std::weak_ptr<int> alive = alive_;
   recomputeBounds(1);
+  if (alive.expired()) return;
   recomputeRedrawMode();
   t->OMTrinket::setTrackingCursor(trackingCursor());
   t->OMTrinket::setHoverCursor(hoverCursor());
+  if (alive.expired()) return;
   t->removeFromWindow();
 }
 
@@ -197,41 +202,47 @@ void OMMultiTrinket::detach(PieceRecord* piece)
 }
 
 template <typename Test>
-bool OMMultiTrinket::removePieces(Test&& test)
+void OMMultiTrinket::removePieces(Test&& test)
 {
   std::vector<PieceRecord*> doomed;
   pieces_.forEach([&](PieceRecord* piece) {
     if (test(piece)) doomed.push_back(piece);
   });
-  for (PieceRecord* piece : doomed)
+  // Deleting the piece under the pointer may run a script's hover handler, which may drop the
+  // container: its destructor takes the rest, and the refit is not done.
+  const std::weak_ptr<int> alive = alive_;
+  for (PieceRecord* piece : doomed) {
     detach(piece);
-  return !doomed.empty();
+    if (alive.expired()) return;
+  }
+  afterRemoval(!doomed.empty());
 }
 
 void OMMultiTrinket::afterRemoval(bool removed)
 {
+  const std::weak_ptr<int> alive = alive_;
   recomputeBounds(removed ? 1 : 0);
-  recomputeRedrawMode();
+  if (!alive.expired()) recomputeRedrawMode();
 }
 
 void OMMultiTrinket::removePiecesWithId(int id)
 {
-  afterRemoval(removePieces([id](PieceRecord* piece) { return piece->id == id; }));
+  removePieces([id](PieceRecord* piece) { return piece->id == id; });
 }
 
 void OMMultiTrinket::removePieceOf(OMTrinket* trinket)
 {
   bool found = false;
-  afterRemoval(removePieces([&](PieceRecord* piece) {
+  removePieces([&](PieceRecord* piece) {
     if (found || piece->trinket() != trinket) return false;
     found = true;
     return true;
-  }));
+  });
 }
 
 void OMMultiTrinket::removeAllPieces()
 {
-  afterRemoval(removePieces([](PieceRecord*) { return true; }));
+  removePieces([](PieceRecord*) { return true; });
 }
 
 OMTrinket* OMMultiTrinket::pieceWithId(int id) const

@@ -124,9 +124,9 @@ class OMMultiTrinket : public OMTrinket {
   void attach(PieceRecord* piece);
   void setForwardingHooks(OMTrinket* trinket);
   void detach(PieceRecord* piece);
-  // Removes the pieces that pass the test; true when one went.
+  // Removes the pieces that pass the test and refits the container to the rest.
   template <typename Test>
-  bool removePieces(Test&& test);
+  void removePieces(Test&& test);
   void afterRemoval(bool removed);
   void recomputeRedrawMode();
   PieceRecord* pieceAt(const OMPoint& point) const;

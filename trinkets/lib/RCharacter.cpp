@@ -370,8 +370,10 @@ void RCharacter::playAnim(int id, const OMLink* done, int repeat, int stayVisibl
     return;
   }
   endFidget();
+  const std::weak_ptr<int> alive = lifetime();
   std::unique_ptr<OMAnimation> animation = makeAnimation(id, registerAnimsToSettle_);
-  if (!animation) {
+  // A character dropped meanwhile tells the waiting action once, as its destructor does.
+  if (!animation || alive.expired()) {
     callGivenLink(done);
     return;
   }
@@ -392,9 +394,11 @@ OMWord RCharacter::animationDone()
   const std::weak_ptr<int> alive = lifetime();
   if (animationPieceId_ != -1) {
     removePiecesWithId(animationPiece);
+    if (alive.expired()) return 1;
     animationPieceId_ = -1;
   } else if (firstSpeechPieceId_ != -1) {
     resetSpeechPieces(firstSpeechPieceId_, true);
+    if (alive.expired()) return 1;
     firstSpeechPieceId_ = -1;
     resumeReads();
   }
@@ -414,9 +418,12 @@ void RCharacter::resetSpeechPieces(int from, bool releaseSounds)
     removePiecesWithId(animationPiece);
     return;
   }
+  const std::weak_ptr<int> alive = lifetime();
   if (!keepSpeechPieces) {
-    for (int id = from; pieceWithId(id); ++id)
+    for (int id = from; pieceWithId(id); ++id) {
       removePiecesWithId(id);
+      if (alive.expired()) return;
+    }
     if (from >= firstSpeechAnimPiece) nextSpeechSerial_ = std::min(nextSpeechSerial_, from);
     return;
   }
@@ -428,6 +435,7 @@ void RCharacter::resetSpeechPieces(int from, bool releaseSounds)
       } else {
         animation->pause();
         animation->goToFrame(1, 0);
+        if (alive.expired()) return;
       }
     }
   }
@@ -451,6 +459,8 @@ void RCharacter::playSpeech(int soundId, const OMLink* done, int stayVisible, in
     suspendReads();
   }
   endFidget();
+  // A character dropped meanwhile told the waiting action from its destructor.
+  const std::weak_ptr<int> alive = lifetime();
   bool started = false;
   const auto found = std::find_if(speechRecords_.begin(), speechRecords_.end(),
                                   [soundId](const SpeechRecord& r) { return r.sound == soundId; });
@@ -461,26 +471,29 @@ void RCharacter::playSpeech(int soundId, const OMLink* done, int stayVisible, in
     std::unique_ptr<OMIStream> document =
         choreographyLookup ? choreographyLookup(soundId) : nullptr;
     started = document && playChoreography(std::move(document), soundId);
+    if (alive.expired()) return;
     if (!started) {
       started = nextSpeechSerial_ < firstSpeechAnimPiece + 1 ? playPlainSound(soundId)
                                                              : playLipSync(soundId);
     }
   }
-  if (started) return;
+  if (started || alive.expired()) return;
   resumeReads();
   callDone();
 }
 
 bool RCharacter::playSpeechRecord(const SpeechRecord& record)
 {
+  const std::weak_ptr<int> alive = lifetime();
   OMAnimation* animation = nullptr;
   if (!keepSpeechPieces) {
     std::unique_ptr<OMAnimation> made = makeAnimation(record.animation, registerSpeechToSettle_);
-    if (!made) return false;
+    if (alive.expired() || !made) return false;
     made->setDriftFree(1);
     animation = made.get();
     firstSpeechPieceId_ = animationPiece;
     addPiece(std::move(made), 0, animationPiece);
+    if (alive.expired()) return false;
   } else {
     int id = firstSpeechAnimPiece;
     for (; OMTrinket* piece = pieceWithId(id); ++id) {
@@ -493,18 +506,21 @@ bool RCharacter::playSpeechRecord(const SpeechRecord& record)
       animation->setVisible(1);
     } else {
       std::unique_ptr<OMAnimation> made = makeAnimation(record.animation, registerSpeechToSettle_);
-      if (!made) return false;
+      if (alive.expired() || !made) return false;
       made->setTag(record.animation);
       made->setDriftFree(1);
       animation = made.get();
       addPiece(std::move(made), 0, id);
+      if (alive.expired()) return false;
     }
     firstSpeechPieceId_ = id;
   }
   showSettlePose(0);
   animation->setSequence(record.sequence, 1);
+  if (alive.expired()) return false;
   animation->preloadSounds(-1);
   animation->goToFrame(1, 0);
+  if (alive.expired()) return false;
   animation->resume();
   const OMLinkToObj<RCharacter> ended(this, &RCharacter::animationDone);
   animation->setDoneCallback(&ended, 1);
@@ -555,6 +571,10 @@ OMWord RCharacter::speechSoundFinished()
   spendSpeechSound();
   if (choreographyFrame_) {
     resetSpeechPieces(firstSpeechAnimPiece, false);
+    if (alive.expired()) {
+      --soundCallbacks;
+      return 1;
+    }
     choreography_.clear();
     choreographyFrame_ = 0;
     showSettlePose(1);
@@ -586,11 +606,14 @@ OMWord RCharacter::soundOutputStalled(OMWord milliseconds)
 
 void RCharacter::waitForSpeechLoads()
 {
-  // Each wait runs the load's completion, which takes it off the list.
+  // Each wait runs the load's completion, which takes it off the list; the piece it makes may
+  // run a script's hover handler, which may drop the character.
+  const std::weak_ptr<int> alive = lifetime();
   while (!pendingLoads_.empty()) {
     LoadRequest* first = pendingLoads_.front().get();
     auto* stream = static_cast<OMIStreamDLL16*>(first->stream.get());
     stream->waitLoaded();
+    if (alive.expired()) return;
     if (!pendingLoads_.empty() && pendingLoads_.front().get() == first) {
       spentStreams_.push_back(std::move(first->stream));
       pendingLoads_.erase(pendingLoads_.begin());
@@ -609,7 +632,9 @@ bool RCharacter::playChoreography(std::unique_ptr<OMIStream> document, int sound
     reportDamagedResource("RCharacter", "CHOR", soundId, problem);
     return false;
   }
+  const std::weak_ptr<int> alive = lifetime();
   waitForSpeechLoads();
+  if (alive.expired()) return false;
   choreographyFrameTime_ = static_cast<std::uint32_t>(choreography.frameTime());
   for (const CharacterChoreography::Track& track : choreography.tracks()) {
     int id = firstSpeechAnimPiece;
@@ -623,16 +648,19 @@ bool RCharacter::playChoreography(std::unique_ptr<OMIStream> document, int sound
     }
     if (!animation) {
       std::unique_ptr<OMAnimation> made = makeAnimation(track.animationId, 0);
+      if (alive.expired()) return false;
       if (!made) continue;
       made->setDriftFree(1);
       animation = made.get();
       addPiece(std::move(made), 0, id);
+      if (alive.expired()) return false;
       nextSpeechSerial_ = std::max(nextSpeechSerial_, id + 1);
     }
     animation->setVisible(1);
     choreography_.push_back({id, track.frames});
     if (!track.frames.empty() && track.frames.front() <= animation->frameCount())
       animation->goToFrame(track.frames.front(), 0);
+    if (alive.expired()) return false;
   }
   if (choreography.soundId() >= 0 && OMAnimation::soundResolver) {
     if (std::unique_ptr<OMIStream> stream = OMAnimation::soundResolver(choreography.soundId())) {
@@ -654,6 +682,7 @@ void RCharacter::choreographyStep()
   const std::uint32_t now = timeGetTime();
   if (static_cast<std::int32_t>(now - nextChoreographyTime_) < 0) return;
   const auto position = static_cast<std::size_t>(choreographyFrame_ - 1);
+  const std::weak_ptr<int> alive = lifetime();
   for (const ChoreographyRecord& track : choreography_) {
     if (track.frames.size() < static_cast<std::size_t>(choreographyFrame_)) continue;
     OMAnimation* animation = pieceAnimation(track.pieceId);
@@ -665,6 +694,7 @@ void RCharacter::choreographyStep()
     }
     // A frame the animation does not have leaves it where it is.
     if (value + 1 <= animation->frameCount()) animation->goToFrame(value + 1, 0);
+    if (alive.expired()) return;
     animation->setVisible(1);
   }
   ++choreographyFrame_;
@@ -673,7 +703,9 @@ void RCharacter::choreographyStep()
 
 bool RCharacter::playLipSync(int soundId)
 {
+  const std::weak_ptr<int> alive = lifetime();
   waitForSpeechLoads();
+  if (alive.expired()) return false;
   OMAnimation* first = pieceAnimation(firstSpeechAnimPiece);
   if (!first) return false;
   // A sequence built by an earlier speech of this sound carries it in entry 2.
@@ -716,6 +748,7 @@ bool RCharacter::playLipSync(int soundId)
       animation->setSequence(reuse, 1);
       animation->goToFrame(1, 0);
     }
+    if (alive.expired()) return false;
     if (id == firstSpeechAnimPiece) {
       animation->preloadSounds(-1);
       // The hold brings the mouth back to rest until the sound has finished.
@@ -732,14 +765,20 @@ bool RCharacter::playLipSync(int soundId)
 
 void RCharacter::stop()
 {
+  // Deleting or rewinding a piece may run a script's hover handler, which may drop the
+  // character.
+  const std::weak_ptr<int> alive = lifetime();
   if (isBusy() || choreographyFrame_) {
     if (animationPieceId_ != -1) {
       removePiecesWithId(animationPiece);
+      if (alive.expired()) return;
       animationPieceId_ = -1;
     } else if (firstSpeechPieceId_ != -1 || choreographyFrame_) {
       const int from = choreographyFrame_ ? firstSpeechAnimPiece : firstSpeechPieceId_;
       resetSpeechPieces(from, false);
+      if (alive.expired()) return;
       if (keepSpeechPieces) resetSpeechPieces(from, true);
+      if (alive.expired()) return;
       firstSpeechPieceId_ = -1;
       if (choreographyFrame_) {
         spendSpeechSound();
@@ -857,11 +896,15 @@ void RCharacter::tick()
 {
   freeSpentSounds();
   spentStreams_.clear();
+  // A piece's new frame moves it, which may run a script's hover handler that drops the
+  // character.
+  const std::weak_ptr<int> alive = lifetime();
   if (choreographyFrame_) {
     choreographyStep();
   } else {
     fidgetStep();
   }
+  if (alive.expired()) return;
   OMMultiTrinket::tick();
 }
 
@@ -957,10 +1000,13 @@ OMWord RCharacter::fidgetLoaded(OMWord stream)
   }
   if (!request) return 0;
   auto* loaded = static_cast<OMIStreamDLL16*>(request->stream.get());
+  // Making the piece may run a script's hover handler, which may drop the character.
+  const std::weak_ptr<int> alive = lifetime();
   // The stream is freed after its completion, from the next tick.
   std::unique_ptr<OMAnimation> animation =
       loaded->loadStatus() == 0 ? makeAnimation(loaded->clone(), request->registerToSettle)
                                 : nullptr;
+  if (alive.expired()) return 0;
   spentStreams_.push_back(std::move(request->stream));
   if (!animation) return 0;
   animation->setResourceId(request->animationId);
@@ -968,6 +1014,7 @@ OMWord RCharacter::fidgetLoaded(OMWord stream)
   animation->setDoneCallback(&ended, 0);
   OMAnimation* made = animation.get();
   addPiece(std::move(animation), 1, request->pieceId);
+  if (alive.expired()) return 0;
   made->setVisible(0);
   auto fidget = std::make_unique<FidgetRecord>();
   fidget->replacesPose = request->number;
@@ -1000,7 +1047,9 @@ void RCharacter::fidgetStep()
   if (fidget->replacesPose) showSettlePose(0);
   if (OMAnimation* piece = pieceAnimation(fidget->pieceId)) {
     piece->setVisible(1);
+    const std::weak_ptr<int> alive = lifetime();
     piece->goToFrame(1, 0);
+    if (alive.expired()) return;
     piece->resume();
   }
   if (!due->playOnce) return;
@@ -1076,13 +1125,16 @@ OMWord RCharacter::speechAnimLoaded(OMWord stream)
   std::unique_ptr<LoadRequest> request = takeLoad(pendingLoads_, stream);
   if (!request) return 0;
   auto* loaded = static_cast<OMIStreamDLL16*>(request->stream.get());
+  const std::weak_ptr<int> alive = lifetime();
   std::unique_ptr<OMAnimation> animation =
       loaded->loadStatus() == 0 ? makeAnimation(loaded->clone(), request->registerToSettle)
                                 : nullptr;
+  if (alive.expired()) return 0;
   spentStreams_.push_back(std::move(request->stream));
   if (!animation) return 0;
   OMAnimation* made = animation.get();
   addPiece(std::move(animation), request->number, request->pieceId);
+  if (alive.expired()) return 0;
   made->setVisible(0);
   made->setSubclassWord(request->speechWord);
   made->setDriftFree(1);

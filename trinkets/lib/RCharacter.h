@@ -134,7 +134,7 @@ class RCharacter : public OMMultiTrinket {
   void showSettlePose(int visible);
   void holdActivity(bool hold);
   void callDone();
-  void callGivenLink(const OMLink* done);
+  static void callGivenLink(const OMLink* done);
   void suspendReads();
   void resumeReads();
 

@@ -135,9 +135,10 @@ void REditTxt::fitRect()
   const OMFont* font = fontInUse();
   const int width = font ? font->textBounds(caption_.c_str()).right() : 0;
   invalidate();
+  const std::weak_ptr<int> alive = alive_;
   setRectLTRB(x(), y(), clampCoordinate(std::int64_t(x()) + width + 20),
               clampCoordinate(std::int64_t(y()) + ascent_ + descent_));
-  invalidate();
+  if (!alive.expired()) invalidate();
 }
 
 void REditTxt::setColorIndex(int index)
@@ -206,12 +207,14 @@ void REditTxt::tick()
     nextBlink_ += blinkInterval_;
     caretOn_ = !caretOn_;
   }
+  // Refitting the rectangle may run a script's hover handler, and a procedure of either event
+  // may delete the field.
+  const std::weak_ptr<int> alive = alive_;
   if (changed_) {
     fitRect();
+    if (alive.expired()) return;
     changed_ = 0;
   }
-  // A procedure of either event may delete the field.
-  const std::weak_ptr<int> alive = alive_;
   if (finishRequested_) {
     finishRequested_ = 0;
     locked_ = 1;

@@ -151,8 +151,10 @@ void RHotSpot::showHoverCursor()
 
 void RHotSpot::onMouseUp()
 {
+  // The owner's hook may drop the owner, and the hot spot with it.
+  const std::weak_ptr<int> alive = trinketLifetime();
   OMTrinket::onMouseUp();
-  if (OMEdition::isAssessment()) raise("hit");
+  if (OMEdition::isAssessment() && !alive.expired()) raise("hit");
 }
 
 void RHotSpot::reorder()

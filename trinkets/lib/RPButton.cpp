@@ -138,7 +138,10 @@ void RPButton::registerMembers()
 
 void RPButton::onMouseDown()
 {
+  // The new frame may run a script's hover handler, which may drop the button.
+  const std::weak_ptr<int> alive = alive_;
   goToFrame(downFrame, 0);
+  if (alive.expired()) return;
   grabInput(1, 0);
   playClickSound();
 }
@@ -162,7 +165,9 @@ void RPButton::onDrag()
 
 void RPButton::onMouseUp()
 {
+  const std::weak_ptr<int> alive = alive_;
   goToFrame(upFrame, 0);
+  if (alive.expired()) return;
   grabInput(0, 0);
   if (!containsPoint(currentEventMousePoint())) return;
   if (hitLink_) {
@@ -180,9 +185,10 @@ void RPButton::tick()
   if (alive.expired() || !playPending_) return;
   // Unsigned difference: the clock may start anywhere, even at 0.
   if (timeGetTime() - playStart_ > static_cast<std::uint32_t>(playDelay_)) {
-    // A button disabled meanwhile stays on its disabled image.
+    // A button disabled meanwhile stays on its disabled image. The new frame may run a script's
+    // hover handler, which may drop the button.
     goToFrame(isTouchy() ? upFrame : disabledFrame, 0);
-    playPending_ = false;
+    if (!alive.expired()) playPending_ = false;
   }
 }
 
