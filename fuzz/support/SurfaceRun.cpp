@@ -132,6 +132,9 @@ void SurfaceRun::once(const Program& program, const std::string& script, const s
   // Class-wide switches that scripts set and a program's end leaves as they are.
   const int confineDrags = OMTrinket::confineDrags();
   const int embeddedCoordinates = OMAnimation::useEmbeddedAnimationCoordinates;
+  // The pointer's last point, which decides whether a trinket made under the pointer raises
+  // its hover events: a fresh process knows none.
+  OMTrinket::setLastMousePoint(OMPoint());
   running() = Running{&program, kind == gathering};
   char commandLine[] = "";
   runProgramEntry(GetModuleHandleA(nullptr), commandLine, &programMain);
