@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 #include "framework/OMSystem.h"
 
@@ -86,9 +89,12 @@ bool diskTest(int bytes)
 {
   std::FILE* file = std::tmpfile();
   if (!file) return false;
-  bool written = true;
-  for (std::int32_t i = 0; i < bytes / 4 && written; ++i)
-    written = std::fwrite(&i, sizeof i, 1, file) == 1;
+  // The running counter, written at once: the file holds the same bytes as after a write of
+  // each, for a fraction of the calls.
+  std::vector<std::int32_t> counter(static_cast<std::size_t>(std::max(bytes / 4, 0)));
+  std::iota(counter.begin(), counter.end(), 0);
+  bool written =
+      std::fwrite(counter.data(), sizeof(std::int32_t), counter.size(), file) == counter.size();
   // A full disk may only show when the buffer goes out.
   if (std::fflush(file) != 0) written = false;
   std::fclose(file);
