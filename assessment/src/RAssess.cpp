@@ -392,7 +392,9 @@ void RAssess::stepRide(long now)
 void RAssess::paint()
 {
   if (scenery_) {
+    const std::weak_ptr<int> alive = trinketLifetime();
     qvk::showFrame(*scenery_, sceneryFrame_);
+    if (alive.expired()) return;
     scenery_->paint();
   }
   for (auto& corner : corners_)

@@ -296,6 +296,30 @@ TEST_F(TrinketStageTest, DirtyRegionRedrawRepaintsOnlyWhatChanged)
   EXPECT_TRUE(stage.window().repaintRegion(0).isEmpty());
 }
 
+// A paint may run a script: a part's new frame refits it, and a hover handler runs at once.
+// One that drops the trinket being painted ends its drawing; the others are drawn.
+TEST_F(TrinketStageTest, APaintThatDropsItsTrinketEndsItsDrawing)
+{
+  class Dropping : public TBox {
+   public:
+    using TBox::TBox;
+    void paint() override
+    {
+      TBox::paint();
+      delete this;
+    }
+  };
+  TBox* below = box(OMRect(0, 0, 640, 480), blue555, 0);
+  new Dropping(&stage.window(), OMRect(10, 10, 60, 60), color555(red555));
+  TBox* above = box(OMRect(40, 40, 140, 140), green555, 2);
+  stage.passes(1);
+  EXPECT_EQ(below->paints, 1);
+  EXPECT_EQ(above->paints, 1);
+  EXPECT_EQ(stage.pixel(20, 20), red555);
+  EXPECT_EQ(stage.pixel(100, 100), green555);
+  EXPECT_EQ(stage.window().trinkets().count(), 2);
+}
+
 // Positions from scripts may be any number: the trinket keeps its size and stays within the
 // range that factories hold rectangles to, and the stage draws it.
 TEST_F(TrinketStageTest, HostilePositionsStayInRange)

@@ -581,8 +581,12 @@ void OMTrinket::draw(bool whole)
     canvas->setClipRegion(&dirty_[b]);
     clipped = true;
   }
+  // A paint that moves a part (a new frame refits it) may run a script's hover handler, which
+  // may drop this trinket.
+  const std::weak_ptr<int> alive = trinketLifetime_;
   paint();
   if (clipped) canvas->setClipRegion(nullptr);
+  if (alive.expired()) return;
   dirty_[b].clear();
   drawState_[b] = clean;
 }
