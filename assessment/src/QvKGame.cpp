@@ -105,15 +105,13 @@ void QvKGame::playSound(int id)
 
 void QvKGame::loadScenery()
 {
-  setLoaderFileName("mthracer.rsc");
-  // Making the picture, and deleting the one it replaces, may run a script's hover handler,
-  // which may drop the game.
-  const std::weak_ptr<int> alive = alive_;
-  std::unique_ptr<RAnimation> road = scenePicture(descriptorValue("Scenery", 1), window());
-  setLoaderFileName("");
-  if (alive.expired()) return;
-  road_ = std::move(road);
-  if (alive.expired()) return;
+  const bool held = holdNewPart(road_, [this] {
+    setLoaderFileName("mthracer.rsc");
+    std::unique_ptr<RAnimation> road = scenePicture(descriptorValue("Scenery", 1), window());
+    setLoaderFileName("");
+    return road;
+  });
+  if (!held) return;
   roadFrame_ = 1;
   state_ = idle;
   invalidate();

@@ -112,10 +112,9 @@ bool QvKHorn::stepStall(long now)
   if (now < nextStall_) return true;
   const std::weak_ptr<int> alive = trinketLifetime();
   if (stallStep_ == 1 && stallFrame_ == 0) {
-    std::unique_ptr<RAnimation> made = qvk::loadAnimation(stallId, 161, 345, window());
-    if (alive.expired()) return false;
-    stallPicture_ = std::move(made);
-    if (alive.expired()) return false;
+    if (!holdNewPart(stallPicture_,
+                     [this] { return qvk::loadAnimation(stallId, 161, 345, window()); }))
+      return false;
     if (picture_) picture_->hide();
     stallFrame_ = 1;
     nextStall_ = now + stallForwardDelay(1);

@@ -96,15 +96,6 @@ RAssess::AnimationPtr RAssess::part(const char* key, int i) const
   return made;
 }
 
-bool RAssess::makePart(AnimationPtr& into, const char* key, int i)
-{
-  const std::weak_ptr<int> alive = trinketLifetime();
-  AnimationPtr made = part(key, i);
-  if (alive.expired()) return false;
-  into = std::move(made);
-  return !alive.expired();
-}
-
 std::unique_ptr<RHotSpot> RAssess::hotSpot(const char* key)
 {
   const auto edge = [this, key](int i) {
@@ -421,7 +412,6 @@ void RAssess::askNextProblem()
 
 void RAssess::setUpProblem()
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
   if (arriving_) arriving_->hide();
   if (!play(flying_.get(), noStep, true)) return;
   pos_ = 0;
@@ -432,11 +422,10 @@ void RAssess::setUpProblem()
     askNextProblem();
     return;
   }
-  // Making a picture, and deleting the one it replaces, may drop the activity.
-  AnimationPtr picture = qvk::loadAnimation(quizlet_->pictureId, noPosition, noPosition, window());
-  if (alive.expired()) return;
-  problemPicture_ = std::move(picture);
-  if (alive.expired()) return;
+  if (!holdNewPart(problemPicture_, [this] {
+        return qvk::loadAnimation(quizlet_->pictureId, noPosition, noPosition, window());
+      }))
+    return;
   if (problemPicture_) {
     problemPicture_->setMovable(0);
     problemPicture_->setTouchy(0);
@@ -447,10 +436,10 @@ void RAssess::setUpProblem()
   for (int i = 0; i < answerCount; ++i) {
     const int slot = slots.draw() - 1;
     AnimationPtr& into = answers_[static_cast<std::size_t>(slot)];
-    AnimationPtr made = qvk::loadAnimation(dealt[i], noPosition, noPosition, window());
-    if (alive.expired()) return;
-    into = std::move(made);
-    if (alive.expired()) return;
+    if (!holdNewPart(into, [this, id = dealt[i]] {
+          return qvk::loadAnimation(id, noPosition, noPosition, window());
+        }))
+      return;
     if (into) {
       into->hide();
       into->setZ(answerZ);
@@ -624,8 +613,9 @@ OMWord RAssess::onExitClick()
 OMWord RAssess::onExitButtonDone()
 {
   if (!exitPicture_) {
-    if (!makePart(exitPicture_, "ExitDialog", 1) || !makePart(exitYes_, "ExitDialog", 2) ||
-        !makePart(exitNo_, "ExitDialog", 3)) {
+    const auto dialogPart = [this](int i) { return [this, i] { return part("ExitDialog", i); }; };
+    if (!holdNewPart(exitPicture_, dialogPart(1)) || !holdNewPart(exitYes_, dialogPart(2)) ||
+        !holdNewPart(exitNo_, dialogPart(3))) {
       return 1;
     }
     if (exitPicture_) exitPicture_->setZ(exitPictureZ);

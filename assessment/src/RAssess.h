@@ -98,8 +98,6 @@ class RAssess : public OMTrinket {
 
   void makeParts();
   AnimationPtr part(const char* key, int i) const;
-  // Puts the key's part in place of the one held there; false when the activity is gone.
-  bool makePart(AnimationPtr& into, const char* key, int i);
   int value(const char* key, int i) const;
   std::unique_ptr<RHotSpot> hotSpot(const char* key);
   void setClickLink(OMTrinket* trinket, OMWord (RAssess::*handler)());

@@ -166,11 +166,7 @@ OMWord RConfirm::onDeleteClick()
 
 bool RConfirm::makePart(std::unique_ptr<RAnimation>& into, const char* key)
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
-  std::unique_ptr<RAnimation> made = part(key, 1, noPosition, noPosition);
-  if (alive.expired()) return false;
-  into = std::move(made);
-  return !alive.expired();
+  return holdNewPart(into, [this, key] { return part(key, 1, noPosition, noPosition); });
 }
 
 void RConfirm::showKeepExit()

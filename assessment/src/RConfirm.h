@@ -41,8 +41,7 @@ class RConfirm : public OMTrinket {
   enum Step { noStep, keepButtonDone, deleteButtonDone, delayDone };
 
   std::unique_ptr<RAnimation> part(const char* key, int i, int x, int y) const;
-  // Puts the key's first part in place of the one held there. Making it, and deleting the one it
-  // replaces, may run a script's hover handler: false when that dropped the screen.
+  // Puts the key's first part in place of the one held there; false when the screen went.
   bool makePart(std::unique_ptr<RAnimation>& into, const char* key);
   int value(const char* key, int i) const;
   void placeLevelPictures();

@@ -148,12 +148,12 @@ bool signin::updateSlider()
   // The travel of the list, not the script rule that reads 0 as 99.
   const int maximum = entryCount() - rowCount;
   if (!slider_ || slider_->maximum() != maximum) {
-    auto made =
-        std::make_unique<RWSlider>(list_.right(), list_.top() + sliderInset,
-                                   list_.height() - 2 * sliderInset, true, maximum, 0, window());
-    if (!*alive) return false;
-    slider_ = std::move(made);
-    if (!*alive) return false;
+    const bool held = holdNewPart(slider_, [this, maximum] {
+      return std::make_unique<RWSlider>(list_.right(), list_.top() + sliderInset,
+                                        list_.height() - 2 * sliderInset, true, maximum, 0,
+                                        window());
+    });
+    if (!held) return false;
     const OMLinkToObj<signin> moved(this, &signin::sliderMoved, 0);
     slider_->setOwnerLink(&moved);
   }

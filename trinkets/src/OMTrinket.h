@@ -193,6 +193,18 @@ class OMTrinket : public OMScriptableObject {
   static void setLastMousePoint(const OMPoint& point) { lastMousePoint_ = point; }
 
  protected:
+  // Puts a part that `make` makes in place of the one held there. Making it (its hover cursor)
+  // and deleting the one it replaces may run a script's hover handler, which may drop this
+  // trinket: false when that happened, and nothing of it is touched.
+  template <typename Part, typename Make>
+  bool holdNewPart(std::unique_ptr<Part>& held, Make&& make)
+  {
+    const std::weak_ptr<int> alive = trinketLifetime_;
+    std::unique_ptr<Part> made = std::forward<Make>(make)();
+    if (alive.expired()) return false;
+    held = std::move(made);
+    return !alive.expired();
+  }
   void setHook(int hook, const OMLink* link);
   void callHook(int hook);
   // Moves the rectangle without marking anything.
