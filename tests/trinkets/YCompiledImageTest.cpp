@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ScriptHarness.h"
 
 using scripttest::alerts;
@@ -113,6 +115,47 @@ TEST_F(CompiledImageTest, ImageReadBesideAnotherScriptsVariablesStillRuns)
   Lines all = expected;
   all.insert(all.begin(), "1 2");
   EXPECT_EQ(debugLines(), all);
+}
+
+// Names made while a script runs may outnumber what 16-bit operand words reach. A script then
+// compiled, stored or read beside them is refused with an alert and a word on standard error,
+// never given the wrong variables.
+TEST_F(CompiledImageTest, BesideMoreNamesThanOperandWordsReachAScriptIsRefusedAndSaid)
+{
+  const Bytes image = imageOf(program, false);
+  YThread* maker = load("yield off\rfor i 1 200\r  for j 1 200\r    made.i.j=j\r", "maker.mps");
+  passes(3);
+  ASSERT_GT(scriptVariables.count(), YVariableTable::operandIndexLimit);
+  struct Row {
+    const char* what;
+    std::function<bool()> succeeds;
+    const char* alerted;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"a script naming a new variable",
+       [&] { return load("yield off\rfresh=1\r", "fresh.mps")->isLoaded(); }, "fresh=1",
+       "names more variables than its operand words reach"},
+      {"the image of the script that made them",
+       [&] { return !maker->compiledImage(false).empty(); }, "maker.mps",
+       "more script variables than a compiled script can name"},
+      {"an image read beside them",
+       [&] {
+         writeImage("image.mps", image);
+         return thread("image.mps")->isLoaded();
+       },
+       "image.mps", "leave no room for its own"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    alerts.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(row.succeeds());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(row.alerted), std::string::npos) << alerts[0];
+    EXPECT_NE(said.find(row.said), std::string::npos) << said;
+  }
 }
 
 TEST_F(CompiledImageTest, EveryTruncationIsRefused)

@@ -435,10 +435,11 @@ TEST_F(CompilerTest, FortyThousandDistinctNamesAreRefused)
   });
   YThread* thread = load(main);
   EXPECT_FALSE(thread->isLoaded());
-  // Each token adds its 40 names and then itself.
-  const int failingToken = (YVariableTable::indexLimit - 3) / 41;
+  // Each token adds its 40 names and then itself, which an operand word must reach; the
+  // compilation stops at the first token that it cannot.
+  const int failingToken = (YVariableTable::operandIndexLimit - 43 + 40) / 41;
   EXPECT_EQ(errorLine(), (failingToken / 4) % 25 + 1);
-  EXPECT_LE(scriptVariables.count(), YVariableTable::indexLimit);
+  EXPECT_LE(scriptVariables.count(), YVariableTable::operandIndexLimit + 41);
 }
 
 TEST_F(CompilerTest, InstructionCapacityIsChecked)

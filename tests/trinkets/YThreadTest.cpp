@@ -695,6 +695,20 @@ TEST_F(ThreadTest, RuntimeLimitsStopTheThreadWithAMessage)
   EXPECT_NE(alerts[0].find("stack"), std::string::npos);
 }
 
+// Names a script makes while it runs are all kept, also past what a 16-bit word holds: the
+// dotted names of a grid, then a name made after them that a "$" text compiled while the
+// script runs adds up.
+TEST_F(ThreadTest, NamesMadeWhileAScriptRunsAreAllKept)
+{
+  run("for i 1 300\r[\r  for j 1 250\r  [\r    cell.i.j=i\r  ]\r]\r"
+      "i=170\rj=200\rv=cell.i.j\rsay v\r"
+      "k=late\rn.k=4096\re=\"n.late+1\"\rsay $e\r",
+      10);
+  ASSERT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_GT(scriptVariables.count(), 75000);
+  EXPECT_EQ(debugLines(), (Lines{"170", "4097"}));
+}
+
 TEST_F(ThreadTest, CallOfAScriptSwitchesAndExitReturns)
 {
   writeFile("b.mps", "yield off\rsay inB\rexit\r");

@@ -157,6 +157,24 @@ TEST_F(VariableTest, SubstringForms)
   EXPECT_STREQ(named("abc||99")->getText(), "abcdef");
 }
 
+// Native code (a variable file, a global function) may name a dotted name or a substring
+// form after more than 65,536 entries exist: its parts name the variables meant.
+TEST_F(VariableTest, NamesClassifiedPastSixteenBitsReachTheirParts)
+{
+  for (int i = scriptVariables.count(); i < 70000; ++i)
+    ASSERT_GE(scriptVariables.add(("filler" + std::to_string(i)).c_str(), -1), 0);
+  named("late")->setText("7");
+  named("later")->setText("4096");
+  named("box.7")->setText("found");
+  const std::pair<const char*, const char*> rows[] = {{"box.late", "found"}, {"later|2|2", "09"}};
+  for (const auto& [name, text] : rows) {
+    YVariable* variable = named(name);
+    ASSERT_NE(variable, nullptr) << name;
+    EXPECT_GT(variable->index, 0xFFFF) << name;
+    EXPECT_STREQ(variable->getText(), text) << name;
+  }
+}
+
 TEST_F(VariableTest, DottedNamesDenoteTheVariableTheyName)
 {
   named("item.3")->setText("three");
@@ -317,20 +335,6 @@ TEST_F(VariableTest, ExpressionCompileErrors)
   const std::string deep = std::string(500, '(') + "a" + std::string(500, ')');
   EXPECT_EQ(compileExpression(deep.c_str(), static_cast<int>(deep.size()), compiled), expressionOk);
   EXPECT_EQ(compiled.code, "t");
-}
-
-TEST_F(VariableTest, TableRefusesIndicesBeyondSixteenBits)
-{
-  int last = -1;
-  for (int i = scriptVariables.count(); i < YVariableTable::indexLimit; ++i) {
-    const std::string name = "v" + std::to_string(i);
-    last = scriptVariables.add(name.c_str(), -1);
-    ASSERT_GE(last, 0);
-  }
-  // Read as signed 16-bit words, indices up to 32,767 are still positive.
-  EXPECT_EQ(last, 32767);
-  EXPECT_EQ(scriptVariables.add("oneTooMany", -1), -1);
-  EXPECT_EQ(scriptVariables.add("v100", -1), 100);  // existing names are still found
 }
 
 }  // namespace

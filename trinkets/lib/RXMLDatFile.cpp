@@ -31,6 +31,8 @@ constexpr char groupName[] = "VARIABLES";
 constexpr char valueName[] = "VALUE";
 // What "RESULT" may hold of a name and value, with the terminator.
 constexpr std::size_t resultLimit = 1024;
+// The elements of one array, so that a count read wrong does not fill the disk.
+constexpr int arrayLimit = 32768;
 
 const char* textOf(const OMXMLString& string)
 {
@@ -373,9 +375,12 @@ void RXMLDatFile::setArray(const char* group, const char* base, int count, const
   if (!document_ || refusesName(group, NameKind::element)) return;
   if (!moveToGroup(group)) document_->setCurrent(document_->root()->addChild(group));
   OMXMLElement* element = current();
-  // An array has no more elements than a script has variables to load them into. The names
-  // already there are looked up once, not once for each element.
-  count = std::min(count, YVariableTable::indexLimit);
+  if (count > arrayLimit) {
+    std::fprintf(stderr, "%s: the array \"%s\" gets %d elements, not %d: no array has more\n",
+                 path_.c_str(), base ? base : "", arrayLimit, count);
+    count = arrayLimit;
+  }
+  // The names already there are looked up once, not once for each element.
   std::unordered_map<std::string, OMXMLElement*> existing;
   element->children().firstThat([&existing](OMXMLElement* child) {
     existing.emplace(textOf(child->name()), child);

@@ -67,7 +67,7 @@ class ExpressionCompiler {
     }
     const int index = scriptVariables.add(text, length);
     if (index < 0) return expressionLength;
-    out_.operands.push_back(static_cast<std::uint16_t>(index));
+    out_.operands.push_back(static_cast<std::uint32_t>(index));
     return put('t') ? expressionOk : expressionLength;
   }
 
@@ -241,7 +241,7 @@ int compareTexts(std::string_view left, std::string_view right)
 
 class Evaluator {
  public:
-  Evaluator(const std::string& code, const std::vector<std::uint16_t>& operands)
+  Evaluator(const std::string& code, const std::vector<std::uint32_t>& operands)
       : code_(code), operands_(operands), nextOperand_(static_cast<int>(operands.size()))
   {
   }
@@ -398,7 +398,7 @@ class Evaluator {
   }
 
   const std::string& code_;
-  const std::vector<std::uint16_t>& operands_;
+  const std::vector<std::uint32_t>& operands_;
   std::size_t cursor_ = 0;
   int nextOperand_;
 };

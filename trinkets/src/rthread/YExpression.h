@@ -13,7 +13,8 @@ class YVariable;
 // is the integer 0, "s" followed by an operator applies it, its right operand coded first.
 struct YCompiledExpression {
   std::string code;
-  std::vector<std::uint16_t> operands;
+  // Table indices, as wide as a variable's parts: "$" compiles texts while a script runs.
+  std::vector<std::uint32_t> operands;
 };
 
 // Error codes of expressions.

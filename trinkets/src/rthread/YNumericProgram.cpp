@@ -123,7 +123,7 @@ std::int64_t truncatedToInteger(double number)
 }
 
 std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
-                                                       const std::vector<std::uint16_t>& operands)
+                                                       const std::vector<std::uint32_t>& operands)
 {
   auto program = std::make_unique<YNumericProgram>();
   // A bare operand's result is its own text.
@@ -142,7 +142,7 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
 // The steps of one node of the code, in the evaluation's order: the right operand first (the
 // operands are taken from the last to the first), then the left one, then the operator.
 YNumericProgram::Made YNumericProgram::add(const std::string& code,
-                                           const std::vector<std::uint16_t>& operands,
+                                           const std::vector<std::uint32_t>& operands,
                                            std::size_t& cursor, int& nextOperand, int depth)
 {
   if (cursor >= code.size() || depth >= stackLimit) return Made::never;

@@ -16,7 +16,7 @@ class YNumericProgram {
   // Made from an expression's code and operands (see YCompiledExpression). Null while an
   // operand is not in the table yet (a compiled image still loading): try again later.
   static std::unique_ptr<YNumericProgram> make(const std::string& code,
-                                               const std::vector<std::uint16_t>& operands);
+                                               const std::vector<std::uint32_t>& operands);
 
   // The value, when the code and every operand's current value allow a number-only result;
   // false for everything the full evaluation must decide (texts, objects, "$", "@", dotted
@@ -30,7 +30,7 @@ class YNumericProgram {
   };
   enum class Made { ok, never, later };
 
-  Made add(const std::string& code, const std::vector<std::uint16_t>& operands, std::size_t& cursor,
+  Made add(const std::string& code, const std::vector<std::uint32_t>& operands, std::size_t& cursor,
            int& nextOperand, int depth);
 
   // Empty when the expression is never a number-only one.

@@ -111,7 +111,8 @@ const char* expectedAt(int error)
     case YThread::errorUnquoted:
       return "the closing quote before the end of the line";
     case YThread::errorCapacity:
-      return "a shorter script: it holds more statements or operands than a script may";
+      return "a shorter script: it holds more statements or operands than a script may, or "
+             "names more variables than its operand words reach beside those already made";
     case YThread::errorStructure:
       return "a statement that belongs here (\"else\" right after an \"if\" block, \"break\" "
              "and \"continue\" inside a loop, \"]\" closing an open block, an include file "
@@ -289,7 +290,7 @@ int YThread::internOperand(const char* token, int length)
   } else {
     index = scriptVariables.findOrAddKind(token, length, YVariable::expression);
   }
-  if (index < 0 || index >= YVariableTable::indexLimit) {
+  if (index < 0 || index >= YVariableTable::operandIndexLimit) {
     compileError(errorCapacity);
     return -1;
   }
@@ -408,6 +409,11 @@ void YThread::compileAssignment(int destination)
   if (first == '[') {
     ++pos_;
     compileList(destination);
+    return;
+  }
+  // The destination is an operand word.
+  if (destination >= YVariableTable::operandIndexLimit) {
+    compileError(errorCapacity);
     return;
   }
   if (first == '&') {

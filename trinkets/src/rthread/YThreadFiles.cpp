@@ -168,7 +168,7 @@ std::unique_ptr<YVariable> readVariable(ImageReader& reader, const IndexMap& ind
     for (std::uint32_t i = 0; i < partCount; ++i) {
       const std::uint16_t part = reader.word16();
       if (!indices.valid(part)) return nullptr;
-      variable->parts.push_back(indices.map(part));
+      variable->parts.push_back(part == none16 ? YVariable::noPart : indices.map(part));
     }
   }
   if (variable->kind == YVariable::expression &&
@@ -325,7 +325,12 @@ std::vector<unsigned char> YThread::compiledImage(bool swapped) const
   for (std::uint16_t word : operands_)
     word16(word);
   word32(static_cast<std::uint32_t>(scriptVariables.count()));
-  scriptVariables.appendImage(image, swapped);
+  if (!scriptVariables.appendImage(image, swapped)) {
+    const char* why = "more script variables than a compiled script can name, so none is made";
+    scriptAlert((name_ + ": " + why).c_str());
+    reportScriptFault(name_, 0, "", why);
+    return {};
+  }
   return image;
 }
 
@@ -349,8 +354,8 @@ bool YThread::readCompiled(const char* fileName, bool swap)
 
 bool YThread::readCompiledImage(const unsigned char* data, std::size_t size, bool swap)
 {
-  auto refuse = [this]() {
-    scriptAlert((name_ + ": damaged compiled script").c_str());
+  auto refuse = [this](const char* why = "damaged compiled script") {
+    scriptAlert((name_ + ": " + why).c_str());
     code_.clear();
     operands_.clear();
     loaded_ = 0;
@@ -380,10 +385,13 @@ bool YThread::readCompiledImage(const unsigned char* data, std::size_t size, boo
     word = reader.word16();
   const std::uint32_t variableCount = reader.word32();
   const int base = scriptVariables.count();
-  if (!reader.ok() || variableCount < 3 ||
-      variableCount - 3 + static_cast<std::uint32_t>(base) >
-          static_cast<std::uint32_t>(YVariableTable::indexLimit)) {
-    return refuse();
+  if (!reader.ok() || variableCount < 3) return refuse();
+  // Its operand words name its variables where the table takes them.
+  if (variableCount - 3 + static_cast<std::uint32_t>(base) >
+      static_cast<std::uint32_t>(YVariableTable::operandIndexLimit)) {
+    const char* why = "the script variables already made leave no room for its own";
+    reportScriptFault(name_, 0, "", why);
+    return refuse(why);
   }
   const IndexMap indices{variableCount, base};
   std::vector<std::unique_ptr<YVariable>> variables;

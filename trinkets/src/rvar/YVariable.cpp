@@ -409,7 +409,7 @@ const char* YVariable::dottedText(int* outLength)
 {
   // The base, then "." and the text of each part in turn.
   std::string denoted = name.substr(0, name.find('.'));
-  for (std::uint16_t part : parts) {
+  for (Part part : parts) {
     denoted += '.';
     YVariable* variable = scriptVariables.at(part);
     if (variable) {

@@ -30,8 +30,10 @@ class YVariable {
 
   // The text of a variable that holds an object, so that a text copy is still recognisable.
   static constexpr char objectMarker = '\xA5';
-  // The word that stands for a missing part (the start of a substring form).
-  static constexpr std::uint16_t noPart = 0xFFFF;
+  // A part is a table index, wide enough for entries made while a script runs; this one stands
+  // for a missing part (the start of a substring form).
+  using Part = std::uint32_t;
+  static constexpr Part noPart = 0xFFFFFFFFu;
 
   YVariable(const char* name, int length);
   ~YVariable();
@@ -101,7 +103,7 @@ class YVariable {
     std::int32_t integerValue;
     double realValue;
   };
-  std::vector<std::uint16_t> parts;
+  std::vector<Part> parts;
   std::uint32_t marked = 0;
   // An expression's numeric form, made at its first evaluation.
   std::unique_ptr<YNumericProgram> numericProgram;

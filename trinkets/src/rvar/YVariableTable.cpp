@@ -10,6 +10,9 @@ YVariableTable scriptVariables;
 
 namespace {
 
+// A missing part in a compiled image.
+constexpr std::uint16_t imageNoPart = 0xFFFF;
+
 bool allDigits(const char* text, std::size_t length)
 {
   if (length == 0) return false;
@@ -122,7 +125,6 @@ int YVariableTable::find(const char* name, int length) const
 
 int YVariableTable::appendEntry(std::unique_ptr<YVariable> variable)
 {
-  if (count() >= indexLimit) return -1;
   const int index = count();
   variable->index = index;
   byName_.emplace(variable->name, index);
@@ -185,7 +187,6 @@ int YVariableTable::addEntry(const char* name, int length, bool plain, const cha
   if (length < 0) length = static_cast<int>(std::strlen(name));
   const int existing = find(name, length);
   if (existing >= 0) return existing;
-  if (count() >= indexLimit) return -1;
   auto variable = std::make_unique<YVariable>(name, length);
   if (plain) {
     variable->kind = YVariable::plainVariable;
@@ -238,12 +239,13 @@ void YVariableTable::classifySubstring(YVariable& variable, std::size_t firstBar
   const int startIndex = start.empty() ? -1 : addPart(start);
   const int countIndex = count.empty() ? -1 : addPart(count);
   if (sourceIndex < 0 || (!start.empty() && startIndex < 0) || (!count.empty() && countIndex < 0)) {
-    return;  // the table is full: stays unclassified and is refused
+    return;  // a part that cannot be named: stays unclassified and is refused
   }
+  const auto part = [](int index) {
+    return index < 0 ? YVariable::noPart : static_cast<YVariable::Part>(index);
+  };
   variable.kind = YVariable::substringForm;
-  variable.parts = {static_cast<std::uint16_t>(sourceIndex),
-                    startIndex < 0 ? YVariable::noPart : static_cast<std::uint16_t>(startIndex),
-                    countIndex < 0 ? YVariable::noPart : static_cast<std::uint16_t>(countIndex)};
+  variable.parts = {part(sourceIndex), part(startIndex), part(countIndex)};
   // One part after the source when only a start is given, two otherwise.
   variable.length = (!start.empty() && count.empty()) ? 1 : 2;
   if (start.empty() && secondBar == std::string::npos) variable.length = 1;
@@ -296,11 +298,11 @@ void YVariableTable::classifyDotted(YVariable& variable)
     variable.kind = YVariable::plainVariable;
     return;
   }
-  std::vector<std::uint16_t> parts;
+  std::vector<YVariable::Part> parts;
   for (const std::string& piece : pieces) {
     const int index = addPart(piece);
     if (index < 0) return;
-    parts.push_back(static_cast<std::uint16_t>(index));
+    parts.push_back(static_cast<YVariable::Part>(index));
   }
   variable.kind = YVariable::dottedName;
   variable.parts = std::move(parts);
@@ -327,7 +329,6 @@ int YVariableTable::findOrAddKind(const char* text, int length, YVariable::Kind 
       }
     }
   }
-  if (count() >= indexLimit) return -1;
   auto variable = std::make_unique<YVariable>(text, length);
   variable->kind = kind;
   if (kind == YVariable::expression) {
@@ -474,8 +475,9 @@ void YVariableTable::write(std::FILE* file) const
   if (file && !image.empty()) std::fwrite(image.data(), 1, image.size(), file);
 }
 
-void YVariableTable::appendImage(std::vector<unsigned char>& out, bool swapped) const
+bool YVariableTable::appendImage(std::vector<unsigned char>& out, bool swapped) const
 {
+  if (count() > operandIndexLimit) return false;
   ImageWriter writer(out, swapped);
   for (std::size_t i = 3; i < variables_.size(); ++i) {
     const YVariable& variable = *variables_[i];
@@ -500,10 +502,12 @@ void YVariableTable::appendImage(std::vector<unsigned char>& out, bool swapped) 
       writer.word32(0xFFFFFFFFu);
     } else {
       writer.word32(static_cast<std::uint32_t>(variable.parts.size()));
-      for (std::uint16_t part : variable.parts)
-        writer.word16(part);
+      // The image's words are 16-bit, which every index of a table that fits it is.
+      for (YVariable::Part part : variable.parts)
+        writer.word16(part == YVariable::noPart ? imageNoPart : static_cast<std::uint16_t>(part));
     }
   }
+  return true;
 }
 
 const char* YVariableTable::procedureNameFrom(int index)

@@ -20,8 +20,9 @@ class YVariableTable {
   static constexpr int systemIndex = 0;
   static constexpr int receiverIndex = 1;
   static constexpr int resultIndex = 2;
-  // Operand words are 16-bit and read as signed, so indices stay below this.
-  static constexpr int indexLimit = 32768;
+  // The operand words compiled into a script are 16-bit and read as signed: the variables
+  // they name lie below this. Entries made while a script runs have no limit.
+  static constexpr int operandIndexLimit = 32768;
   static constexpr int growth = 128;
 
   YVariableTable() = default;
@@ -44,7 +45,7 @@ class YVariableTable {
     return index >= 0 && index < count() ? variables_[index].get() : nullptr;
   }
   // The index of the entry of that name, or of a new entry, classified at once and given
-  // the initial text when one is given. -1 when the table is full.
+  // the initial text when one is given.
   int add(const char* name, int length, const char* initialText = nullptr);
   // The same for a name that is a plain variable whatever it looks like (the variable that a
   // dotted name denotes, the reserved ones).
@@ -61,9 +62,11 @@ class YVariableTable {
   bool forgetObject(OMScriptableObject* object, bool deleteIt);
   void clearObjects(bool deleteThem);
   const char* getTextByName(const char* name);
-  // Variables from index 3 on, as the compiled script image stores them.
+  // Variables from index 3 on, as the compiled script image stores them. The image names
+  // variables in 16-bit words: a table with more entries than they reach appends nothing and
+  // answers false.
   void write(std::FILE* file) const;
-  void appendImage(std::vector<unsigned char>& out, bool swapped) const;
+  bool appendImage(std::vector<unsigned char>& out, bool swapped) const;
 
   // Walks for the debug functions.
   const char* firstProcedureName();
