@@ -107,41 +107,38 @@ void RConfirm::placeLevelPictures()
 
 OMWord RConfirm::defer(OMWord step)
 {
-  pending_ = static_cast<int>(step);
+  pending_ |= static_cast<int>(step);
   return 1;
 }
 
+// Each path ends only while it is still the child's choice: a press of the other button
+// since then leaves the ending to that one.
 void RConfirm::tick()
 {
-  const int step = pending_;
-  pending_ = noStep;
-  switch (step) {
-    case keepButtonDone:
-      showKeepExit();
-      break;
-    case deleteButtonDone:
-      resultFileRemove(descriptor_ ? descriptor_->stringValue("DataFile", 1) : nullptr);
-      leave();
-      break;
-    case delayDone:
-      leave();
-      break;
-    default:
-      break;
+  const int steps = pending_;
+  pending_ = 0;
+  const std::weak_ptr<int> alive = trinketLifetime();
+  if ((steps & keepButtonDone) && keep_) showKeepExit();
+  if (alive.expired()) return;
+  if ((steps & deleteButtonDone) && !keep_ && !left_) {
+    resultFileRemove(descriptor_ ? descriptor_->stringValue("DataFile", 1) : nullptr);
+    leave();
   }
+  if (alive.expired()) return;
+  if ((steps & delayDone) && keep_) leave();
 }
 
 void RConfirm::pressButton(RAnimation* button, bool keep, int then)
 {
-  if (pressed_) return;
-  pressed_ = true;
+  // Once the main program is on its way, the result file is its.
+  if (left_) return;
   keep_ = keep;
   if (click_) {
     click_->detach();
     click_->play(1);
   }
   if (!button) {
-    pending_ = then;
+    pending_ |= then;
     return;
   }
   const Link done(this, &RConfirm::defer, static_cast<OMWord>(then));
@@ -171,7 +168,11 @@ bool RConfirm::makePart(std::unique_ptr<RAnimation>& into, const char* key)
 
 void RConfirm::showKeepExit()
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
+  // Keep chosen again after a delete: the picture stays, the wait starts over.
+  if (exitPicture_) {
+    startKeepDelay();
+    return;
+  }
   if (!makePart(exitPicture_, "ConfExit")) return;
   if (exitPicture_) {
     exitPicture_->setZ(exitPictureZ);
@@ -181,8 +182,19 @@ void RConfirm::showKeepExit()
   }
   if (!makePart(exitSparkle_, "ConfSparkleAnim")) return;
   if (exitSparkle_) exitSparkle_->setZ(exitSparkleZ);
+  const std::weak_ptr<int> alive = trinketLifetime();
   playLooped(exitSparkle_.get());
-  if (alive.expired()) return;
+  if (!alive.expired()) startKeepDelay();
+}
+
+void RConfirm::startKeepDelay()
+{
+  // The queue holds the delay: it goes first.
+  if (queue_) {
+    queue_->setFinishedCallback(nullptr);
+    queue_->halt();
+  }
+  queue_.reset();
   delay_ = std::make_unique<DelayAction>(keepDelayMs, 1);
   queue_ = std::make_unique<RQueue>(1, 1);
   queue_->addAction(delay_.get());
@@ -193,7 +205,7 @@ void RConfirm::showKeepExit()
 
 OMWord RConfirm::onExitPictureClick()
 {
-  leave();
+  if (keep_) leave();
   return 1;
 }
 

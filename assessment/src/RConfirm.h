@@ -38,7 +38,8 @@ class RConfirm : public OMTrinket {
   const std::vector<std::unique_ptr<RAnimation>>& levelPictures() const { return levels_; }
 
  private:
-  enum Step { noStep, keepButtonDone, deleteButtonDone, delayDone };
+  // What ended since the last tick; several may end in one pass.
+  enum Step { keepButtonDone = 1, deleteButtonDone = 2, delayDone = 4 };
 
   std::unique_ptr<RAnimation> part(const char* key, int i, int x, int y) const;
   // Puts the key's first part in place of the one held there; false when the screen went.
@@ -47,6 +48,7 @@ class RConfirm : public OMTrinket {
   void placeLevelPictures();
   void pressButton(RAnimation* button, bool keep, int then);
   void showKeepExit();
+  void startKeepDelay();
   void leave();
 
   OMWord defer(OMWord step);
@@ -55,10 +57,10 @@ class RConfirm : public OMTrinket {
   OMWord onExitPictureClick();
 
   DescriptorFile* descriptor_;
+  // The child's last choice: each press sets it, and the end of each path asks it.
   bool keep_ = false;
-  bool pressed_ = false;
   bool left_ = false;
-  int pending_ = noStep;
+  int pending_ = 0;
   std::unique_ptr<RAnimation> keepButton_, deleteButton_, sparkle_, exitPicture_, exitSparkle_;
   std::vector<std::unique_ptr<RAnimation>> levels_;
   std::unique_ptr<OMIStream> clickStream_;

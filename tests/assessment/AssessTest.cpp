@@ -447,4 +447,50 @@ TEST_F(AssessTest, TheConfirmationKeepsOrDeletesTheResultsAndStartsTheMainProgra
   EXPECT_EQ(recorded(), "-m\ntovik\n");
 }
 
+// The child's last choice counts, however soon it follows the first (while the first button
+// still plays) or however late (during the wait after keep), and the main program starts once.
+TEST_F(AssessTest, TheLastChoiceOnTheConfirmationCountsAndTheMainProgramStartsOnce)
+{
+  ScopedEnv recorderDrive("OM_DRIVE_E", RECORDER_FOLDER);
+  setRegistry("\"D:\"", "\"E:\\\\" RECORDER_NAME " -m tovik\"");
+  ASSERT_TRUE(start());
+  constexpr int keep = 110, remove = 210, exitShown = 0;
+  struct Row {
+    const char* what;
+    std::vector<int> steps;  // presses 100 ms apart, or a wait for the exit picture
+    bool kept;
+  };
+  const Row rows[] = {
+      {"keep, then delete while keep plays", {keep, remove}, false},
+      {"keep, then delete during the wait", {keep, exitShown, remove}, false},
+      {"delete, then keep while delete plays", {remove, keep}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    work.write("results.txt", "1 3\r\n2 2\r\n");
+    assessmentThread()->start();
+    std::unique_ptr<OMScriptableObject> made = make("RConfirm");
+    auto* confirm = dynamic_cast<RConfirm*>(made.get());
+    ASSERT_NE(confirm, nullptr);
+    step(50);
+    for (int x : row.steps) {
+      if (x == exitShown) {
+        ASSERT_TRUE(runUntil(
+            [&] { return confirm->exitPicture() && confirm->exitPicture()->isVisible(); }));
+        continue;
+      }
+      RECT stage;
+      GetWindowRect(assessmentStage()->handle(), &stage);
+      omhost::headlessHost()->click(stage.left + x, stage.top + 410);
+      step(10);
+    }
+    step(1200);
+    EXPECT_EQ(confirm->keeps(), row.kept);
+    EXPECT_EQ(std::filesystem::exists(work / "results.txt"), row.kept);
+    EXPECT_EQ(recorded(), "-m\ntovik\n");
+    step(1100);
+    EXPECT_EQ(recorded(50), "") << "one start";
+  }
+}
+
 }  // namespace
