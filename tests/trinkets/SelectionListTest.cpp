@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -73,6 +74,18 @@ TEST_F(SelectionListTest, TypingFindsOrGrowsEntries)
        {"addChar", "r", "Ber", 3, "Ber", "0", 1},
        {"addChar", "t", "Bert", 3, "Bert", "0", 0},
        {"deleteChar", nullptr, "Ber", 3, "Ber", "", 1}},
+      // An entry added before the one being typed moves it, and the typing follows it.
+      {{"addChar", "z", "Z", 2, "Z", "0", 1},
+       {"addListEntry", "Aaron", "Z", 2, "Z", "", 1},
+       {"addChar", "o", "Zo", 2, "Zo", "0", 1},
+       {"deleteChar", nullptr, "Z", 2, "Z", "", 1},
+       {"deleteChar", nullptr, "", 0, "Aaron", "", 1}},
+      {{"startNewEntry", nullptr, "", 3, "", "", 0},
+       {"addChar", "b", "B", 3, "B", "0", 1},
+       {"addListEntry", "Aaron", "B", 3, "B", "", 1},
+       {"addChar", "e", "Be", 3, "Be", "0", 1},
+       {"deleteChar", nullptr, "B", 3, "B", "", 1},
+       {"deleteChar", nullptr, "", 0, "Anna", "", 1}},
   };
   for (const auto& walk : walks) {
     RSelList* list = makeList(
@@ -92,6 +105,9 @@ TEST_F(SelectionListTest, TypingFindsOrGrowsEntries)
       EXPECT_EQ(list->entries()[std::size_t(list->highlight())], s.highlighted) << at;
       EXPECT_EQ(list->getProperty("entryIsValid"), std::to_string(s.valid)) << at;
     }
+    // Typing never writes over an entry that was there.
+    for (const char* kept : {"Anna", "Bert", "Carl"})
+      EXPECT_EQ(std::count(list->entries().begin(), list->entries().end(), kept), 1) << kept;
     TearDown();
   }
 }

@@ -307,6 +307,8 @@ void RSelList::addListEntry(const char* text)
   while (i < entryCount() && entries_[i] < entry)
     ++i;
   insertEntry(i, entry);
+  // The entry being typed moves with the others, so that the typing never lands on another.
+  if ((mode_ == growing || mode_ == starting) && i <= highlight_) ++highlight_;
   if (mode_ == browsing) entryValid_ = 1;
   if (entryCount() <= visibleLines_ || (topLine_ <= i && i < topLine_ + visibleLines_)) redraw();
 }
