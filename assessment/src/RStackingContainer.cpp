@@ -139,15 +139,63 @@ bool RStackingContainer::isSolved()
          (solvedAnswerCount_ == -1 || answerCount() == solvedAnswerCount_);
 }
 
+void RStackingContainer::tick()
+{
+  const std::weak_ptr<int> alive = liveness();
+  RContainer::tick();
+  if (!alive.expired()) settleDroppedAnswers();
+}
+
+void RStackingContainer::settleDroppedAnswers()
+{
+  const std::weak_ptr<int> alive = liveness();
+  int fallen = 0;
+  bool moved = false;
+  for (std::size_t i = 0; i < pile_.size();) {
+    if (pile_[i].alive.expired()) {
+      fallen += pile_[i].height;
+      stackTop_ += pile_[i].height;
+      pile_.erase(pile_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (fallen > 0) {
+      int dx = 0, dy = fallen;
+      pile_[i].answer->offset(dx, dy);
+      if (alive.expired()) return;
+      moved = true;
+    }
+    ++i;
+  }
+  if (moved) playDroppedSound();
+}
+
+void RStackingContainer::playDroppedSound() const
+{
+  if (droppedSound_ != noSound && soundPlayer()) soundPlayer()(droppedSound_, nullptr, 0);
+}
+
 void RStackingContainer::onAnswerPlaced(RAnswer* answer)
 {
+  const std::weak_ptr<int> alive = liveness();
+  const std::weak_ptr<int> answerAlive = answer->liveness();
+  settleDroppedAnswers();
+  if (alive.expired() || answerAlive.expired()) return;
   const int height = heightOf(answer);
   answer->centreOn(OMRect(rect().left(), stackTop_ - height, rect().right(), stackTop_));
+  if (alive.expired()) return;
   stackTop_ -= height;
+  pile_.push_back({answer, answerAlive, height});
 }
 
 void RStackingContainer::onAnswerRemoved(RAnswer* answer)
 {
+  std::erase_if(pile_, [answer](const Layer& layer) {
+    return !layer.alive.expired() && layer.answer == answer;
+  });
+  const std::weak_ptr<int> alive = liveness();
+  const std::weak_ptr<int> answerAlive = answer ? answer->liveness() : std::weak_ptr<int>();
+  settleDroppedAnswers();
+  if (alive.expired() || (answer && answerAlive.expired())) return;
   const int height = heightOf(answer);
   stackTop_ += height;
   if (!answer) return;
@@ -159,7 +207,7 @@ void RStackingContainer::onAnswerRemoved(RAnswer* answer)
     held->offset(dx, dy);
     moved = true;
   }
-  if (moved && droppedSound_ != noSound && soundPlayer()) soundPlayer()(droppedSound_, nullptr, 0);
+  if (moved) playDroppedSound();
 }
 
 OMWord RStackingContainer::getAnswerValue(OMWord buffer)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/OMRect.h"
 #include "trinkets/lib/RContainer.h"
@@ -25,6 +26,8 @@ class RStackingContainer : public RContainer {
   static std::unique_ptr<OMScriptableObject> create();
 
   void registerMembers() override;
+  // An answer dropped since the last frame leaves its space.
+  void tick() override;
   bool canAccept(RAnswer* answer, int* score) override;
   // As the content made for it expects: true while there is room left.
   bool isFull() override;
@@ -40,6 +43,10 @@ class RStackingContainer : public RContainer {
  private:
   int heldHeight() const;
   OMAnimation* graphic() const;
+  // The answers above one that was dropped fall by its height, as they do when one is taken
+  // out; the dropped one itself is never read.
+  void settleDroppedAnswers();
+  void playDroppedSound() const;
 
   OMWord getAnswerValue(OMWord buffer);
   OMWord getDroppedSound(OMWord buffer);
@@ -54,6 +61,14 @@ class RStackingContainer : public RContainer {
   OMWord stopAnimation();
   OMWord ignore(OMWord text);
 
+  // The pile from the bottom up, with each answer's height when it was laid: a dropped
+  // answer's space is known without it.
+  struct Layer {
+    RAnswer* answer;
+    std::weak_ptr<int> alive;
+    int height;
+  };
+  std::vector<Layer> pile_;
   int stackTop_ = 0;
   int highlighted_ = 0;
   int solvedAnswerCount_ = -1;

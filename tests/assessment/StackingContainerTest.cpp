@@ -9,7 +9,9 @@
 #include "tests/support/AnimationBuilder.h"
 #include "tests/support/ScopedEdition.h"
 #include "tests/support/TestStage.h"
+#include "tests/trinkets/StageScript.h"
 #include "trinkets/lib/RGraphicAnswer.h"
+#include "trinkets/lib/RPuzzle.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
 
@@ -99,6 +101,63 @@ TEST_F(StackingContainerTest, AnswersPileUpFallDownAndSumToTheValue)
   EXPECT_TRUE(box.isSolved());
   box.removeAnswer(a.get());
   box.removeAnswer(b.get());
+}
+
+// The container holds the answers themselves, not the variables that named them: an answer
+// that a script drops, or replaces by assigning its variable another answer, leaves the pile
+// as a removed one does (the pile falls, with the sound), the answer newly assigned is not
+// counted, and the next answer dragged in lands on the pile.
+TEST_F(StackingContainerTest, AnAnswerTheScriptDropsOrReplacesLeavesThePile)
+{
+  omtest::StageScript script(stage);
+  script.run(
+      "box=RStackingContainer 100 100 100 100 1 12 -1\rset box droppedSound 44\r"
+      "a=RGraphicAnswer 120 120 5 1 \"a\" 3\rb=RGraphicAnswer 120 120 5 2 \"b\" 4\r"
+      "c=RGraphicAnswer 300 300 5 3 \"c\" 5\rd=RGraphicAnswer 300 400 5 4 \"d\" 1\r"
+      "p=RPuzzle\rplay p addContainer \"box\"\r"
+      "play p addAnswer \"a\"\rplay p addAnswer \"b\"\r"
+      "play p addAnswer \"c\"\rplay p addAnswer \"d\"\r"
+      "play p addAnswerToContainer \"a\" \"box\"\r"
+      "play p addAnswerToContainer \"b\" \"box\"\r"
+      "set c pickedUp dropA\rset d pickedUp replaceB\rwait\r"
+      "procedure dropA\r[\r  drop a\r]\r"
+      "procedure replaceB\r[\r  b=RGraphicAnswer 500 10 5 2 \"new\" 9\r]\r");
+  auto* box = omtest::StageScript::object<RStackingContainer>("box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(span(*omtest::StageScript::object<RAnswer>("b")), std::make_pair(150, 180));
+  struct Step {
+    const char* what;
+    int fromX, fromY;  // the drag of the next answer, whose pick-up runs the script
+    const char* lands;
+    std::pair<int, int> span;
+    std::vector<std::pair<const char*, std::pair<int, int>>> pile;
+    int stackTop;
+    const char* answerValue;
+  };
+  const Step steps[] = {
+      {"c, whose pick-up drops a", 310, 310, "c", {145, 170}, {{"b", {170, 200}}}, 145, "9"},
+      {"d, whose pick-up replaces b", 310, 410, "d", {145, 175}, {{"c", {175, 200}}}, 145, "6"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    sounds.clear();
+    stage.moveTo(step.fromX, step.fromY);
+    stage.press(step.fromX, step.fromY);
+    // The pile falls at the next frame, before anything lands on it.
+    for (const auto& [name, where] : step.pile)
+      EXPECT_EQ(span(*omtest::StageScript::object<RAnswer>(name)), where) << name;
+    EXPECT_EQ(sounds, std::vector<int>{44}) << "the pile fell";
+    stage.moveTo(150, 150);
+    stage.release(150, 150);
+    auto* landed = omtest::StageScript::object<RAnswer>(step.lands);
+    ASSERT_NE(landed, nullptr);
+    EXPECT_EQ(landed->container(), box);
+    EXPECT_EQ(span(*landed), step.span);
+    EXPECT_EQ(box->stackTop(), step.stackTop);
+    EXPECT_STREQ(box->getProperty("answerValue"), step.answerValue);
+  }
+  EXPECT_STREQ(box->getProperty("answerCount"), "2");
+  EXPECT_EQ(omtest::StageScript::object<RAnswer>("b")->container(), nullptr);
 }
 
 TEST_F(StackingContainerTest, TheThreeCreationFormsChooseByTheEmptyArguments)

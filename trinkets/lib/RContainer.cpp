@@ -149,7 +149,12 @@ void RContainer::placeAnswer(RAnswer* answer)
 void RContainer::placeAnswerByVariable(YVariableRef variable)
 {
   ScriptObjectRef<RAnswer> ref = ScriptObjectRef<RAnswer>::byVariable(variable);
-  if (RAnswer* answer = ref.resolve()) place(ref, answer);
+  RAnswer* answer = ref.resolve();
+  if (!answer) return;
+  // The assessment edition's list holds the answers themselves, whatever their variables
+  // come to hold.
+  if (OMEdition::isAssessment()) ref = ScriptObjectRef<RAnswer>::direct(answer);
+  place(ref, answer);
 }
 
 void RContainer::place(ScriptObjectRef<RAnswer> ref, RAnswer* answer)

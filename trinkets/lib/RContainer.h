@@ -33,6 +33,8 @@ class RContainer : public OMMultiTrinket {
   virtual bool isSolved() = 0;
 
   void placeAnswer(RAnswer* answer);
+  // The game holds the variable (and follows what it comes to hold), the assessment edition
+  // the answer it holds now.
   void placeAnswerByVariable(YVariableRef variable);
   // Raises "answerRemoved" even when the answer was not held. References that no longer
   // resolve go too.
