@@ -189,13 +189,12 @@ void RStackingContainer::onAnswerPlaced(RAnswer* answer)
 
 void RStackingContainer::onAnswerRemoved(RAnswer* answer)
 {
-  std::erase_if(pile_, [answer](const Layer& layer) {
-    return !layer.alive.expired() && layer.answer == answer;
-  });
+  // The pile settles first, the answer taken out still in it, so that it falls with the rest.
   const std::weak_ptr<int> alive = liveness();
   const std::weak_ptr<int> answerAlive = answer ? answer->liveness() : std::weak_ptr<int>();
   settleDroppedAnswers();
   if (alive.expired() || (answer && answerAlive.expired())) return;
+  std::erase_if(pile_, [answer](const Layer& layer) { return layer.answer == answer; });
   const int height = heightOf(answer);
   stackTop_ += height;
   if (!answer) return;
