@@ -296,7 +296,8 @@ void answerCloseRequest(int answer)
   movie->resumeRunning();
   if (s.depth == 8 && s.stage) {
     s.stage->goToBlack();
-    if (OMMemCanvas* canvas = s.stage->offscreen()) canvas->setPalette(s.savedPalette);
+    // The close palette went to the window and the background layer too.
+    s.stage->setPalette(s.savedPalette, 0);
     s.stage->displayScreen(0);
   }
   movie->restartPlayback();

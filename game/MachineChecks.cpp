@@ -285,17 +285,18 @@ const char* getDataDirectory()
     char ini[kBufferSize];
     std::snprintf(ini, kBufferSize, "%s\\%s", current, kIniName);
     const bool hasIni = isPresent(ini);
+    const bool iniWritable = hasIni && isWritable(ini);
     // The data file is saved through a temporary file beside it: the folder must take files.
-    const bool writable = hasIni && isWritable(ini) && isWritable(current);
-    if (writable) {
+    if (iniWritable && isWritable(current)) {
       std::snprintf(dataDirectory, kBufferSize, "%s\\", current);
     } else {
       char windows[kFolderSize] = "";
       GetWindowsDirectoryA(windows, kFolderSize);
       std::snprintf(dataDirectory, kBufferSize, "%s\\", windows);
       if (hasIni)
-        std::fprintf(stderr, "The work folder %s is read-only: KORVANIX.DAT is kept in %s\n",
-                     current, dataDirectory);
+        std::fprintf(stderr, "The %s %s is read-only: KORVANIX.DAT is kept in %s\n",
+                     iniWritable ? "work folder" : "INI file", iniWritable ? current : ini,
+                     dataDirectory);
     }
   }
   return dataDirectory;

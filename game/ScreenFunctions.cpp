@@ -78,7 +78,7 @@ OMWord startTransition(OMWord)
   OMStageWindow* stage = shellStage();
   if (stage && stage->handle()) {
     beginBusyCursor();
-    stage->setInputDisabled(1);
+    stage->setTrinketInput(0);
   }
   beginScenePause();
   if (stage) stage->goToBlack();
@@ -93,7 +93,7 @@ OMWord endTransition(OMWord)
   OMStageWindow* stage = shellStage();
   if (stage) stage->displayScreen(decimalValueOf(skipRedraw));
   endScenePause();
-  if (stage) stage->setInputDisabled(0);
+  if (stage) stage->setTrinketInput(1);
   endBusyCursor();
   return 1;
 }

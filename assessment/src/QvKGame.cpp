@@ -62,10 +62,10 @@ int imageOf(const RAnimation* animation, int frame)
   return entry && entry->isDisplayable() ? entry->image : -1;
 }
 
-void drawFrame(RAnimation* animation, int frame, int x, int y, OMCanvas* canvas)
+void drawFrame(RAnimation* animation, int frame, int x, int y, OMCanvas* canvas, const OMRect& clip)
 {
   const int image = imageOf(animation, frame);
-  if (image >= 0) animation->drawImage(image, x, y, canvas, nullptr);
+  if (image >= 0) animation->drawImage(image, x, y, canvas, &clip);
 }
 
 }  // namespace
@@ -471,19 +471,22 @@ void QvKGame::paint()
 {
   OMMemCanvas* canvas = windowCanvas();
   if (!canvas || !isVisible()) return;
-  if (road_) drawFrame(road_.get(), roadFrame_, road_->x(), road_->y(), canvas);
+  // The stage repaints only the scene's rectangle: what the letters, the debris or the finish
+  // flag left outside it would stay there.
+  const OMRect scene = rect();
+  if (road_) drawFrame(road_.get(), roadFrame_, road_->x(), road_->y(), canvas, scene);
   if (sequence_ == 2 && sequenceKind_ >= 0 && sequenceKind_ < 3) {
     RAnimation* sign = signs_[static_cast<std::size_t>(sequenceKind_)].get();
-    if (sign) drawFrame(sign, sequenceStep_, sign->x(), sign->y(), canvas);
+    if (sign) drawFrame(sign, sequenceStep_, sign->x(), sign->y(), canvas, scene);
   }
   for (const Debris& piece : debris_)
-    drawFrame(debrisPicture_.get(), piece.frame, piece.x, piece.y, canvas);
+    drawFrame(debrisPicture_.get(), piece.frame, piece.x, piece.y, canvas, scene);
   for (const Letter& letter : letters_)
-    drawFrame(glyph(letter.glyph), signFrame_, letter.x, letter.y, canvas);
+    drawFrame(glyph(letter.glyph), signFrame_, letter.x, letter.y, canvas, scene);
   if ((state_ == finishIn || state_ == finishOut) && finishFrame_ >= 1) {
     const OMPoint offset = finishOffsets[finishFrame_ - 1];
-    drawFrame(finish_.get(), finishFrame_, 430 + offset.x, 245 + offset.y, canvas);
+    drawFrame(finish_.get(), finishFrame_, 430 + offset.x, 245 + offset.y, canvas, scene);
   }
   for (std::size_t i = 0; i < corners_.size(); ++i)
-    drawFrame(corners_[i].get(), 1, cornerPlaces[i].x, cornerPlaces[i].y, canvas);
+    drawFrame(corners_[i].get(), 1, cornerPlaces[i].x, cornerPlaces[i].y, canvas, scene);
 }

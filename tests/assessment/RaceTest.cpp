@@ -21,16 +21,17 @@
 #include "framework/OMLinkToFct.h"
 #include "tests/assessment/AssessmentProgram.h"
 #include "tests/support/AnimationBuilder.h"
+#include "tests/support/CanvasPixels.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
 namespace {
 
-constexpr int sceneryId = 13400, hornId = 13100, cornerId = 13101;
+constexpr int sceneryId = 13400, hornId = 13100, cornerId = 13101, finishId = 13141;
 
 // Every picture the race shows: 32 frames of a small picture, enough for any of its
-// sequences; letters are 10 x 12.
+// sequences; letters are 10 x 12. The finish flag is 10 x 60: it reaches below the road.
 NEResourceWriter::Bytes pictures(int w, int h)
 {
   omtest::AnimationBuilder builder;
@@ -76,7 +77,7 @@ class RaceTest : public ::testing::Test, public AssessmentProgram {
     for (int id = 6550; id <= 6559; ++id)
       ids.push_back(id);
     for (int id : ids)
-      ao.add("ASEQ", std::to_string(id), small);
+      ao.add("ASEQ", std::to_string(id), id == finishId ? pictures(10, 60) : small);
     writeResourceFile("ao.rsc", ao);
     scenery.add("ASEQ", std::to_string(sceneryId), pictures(530, 272));
     writeResourceFile("mthracer.rsc", scenery);
@@ -240,6 +241,40 @@ TEST_F(RaceTest, TenSignsWithoutAHonkRestateTheProblemOnce)
   race->callMethod("pause", scriptArgTerminator);
   EXPECT_EQ(race->mode(), QvKill::race);
   EXPECT_EQ(race->subState(), QvKill::waiting);
+}
+
+// The road, its signs and the finish flag stay inside the scene's rectangle: the stage
+// outside it, where no other trinket stands, looks the same after a right answer's finish.
+TEST_F(RaceTest, TheFinishLeavesNothingOutsideTheScene)
+{
+  startRace();
+  OMTrinketWindow* stage = assessmentStage();
+  ASSERT_NE(stage, nullptr);
+  // Pixels outside the scene and outside every trinket standing now.
+  const auto outside = [&] {
+    std::vector<OMRect> covered = {race->scene()->rect()};
+    stage->trinkets().forEach([&](OMTrinket* t) { covered.push_back(t->rect()); });
+    std::vector<std::uint32_t> pixels;
+    OMMemCanvas& canvas = *stage->offscreen();
+    for (int y = 0; y < canvas.height(); ++y) {
+      for (int x = 0; x < canvas.width(); ++x) {
+        const bool under = std::any_of(covered.begin(), covered.end(),
+                                       [&](const OMRect& r) { return r.containsPoint({x, y}); });
+        pixels.push_back(under ? 0 : omtest::canvasPixel(canvas, x, y));
+      }
+    }
+    return pixels;
+  };
+  const std::vector<std::uint32_t> before = outside();
+  ASSERT_TRUE(runUntil([&] { return atRightSign(); }));
+  honk();
+  ASSERT_TRUE(runUntil([&] { return race->scene()->state() == QvKGame::finishIn; }));
+  ASSERT_TRUE(runUntil([&] {
+    const int state = race->scene()->state();
+    return state != QvKGame::finishIn && state != QvKGame::finishOut;
+  }));
+  passes(5, 20);
+  EXPECT_TRUE(outside() == before);
 }
 
 // The scene's parts: timing rows, glyphs, the sweep, the sign's marks and layout, debris,

@@ -321,6 +321,12 @@ std::uint16_t paletteRed(int index)
   return colors[index].red;
 }
 
+// The colours the screen shows, at 8 bits per pixel.
+std::array<std::uint32_t, 256> screenColours()
+{
+  return omhost::host().screen().palette;
+}
+
 }  // namespace
 
 TEST_F(ShellTest, AnOpenMovieIsFrozenForTheCloseRequestAndGoesOnWhenTheScriptsStay)
@@ -342,6 +348,7 @@ TEST_F(ShellTest, AnOpenMovieIsFrozenForTheCloseRequestAndGoesOnWhenTheScriptsSt
     FakeMovie movie;
     openMovie = &movie;
     const std::uint16_t red = c.depth == 8 ? paletteRed(100) : 0;
+    const std::array<std::uint32_t, 256> shown = screenColours();
     for (int request = 0; request < 2; ++request) {
       calls().clear();
       host.requestClose();
@@ -352,12 +359,15 @@ TEST_F(ShellTest, AnOpenMovieIsFrozenForTheCloseRequestAndGoesOnWhenTheScriptsSt
     EXPECT_EQ(trinketsAtDepth(19999), c.depth == 8 ? 1 : 0);
     if (c.depth == 8) {
       EXPECT_EQ(paletteRed(100), 155 << 8);
+      EXPECT_NE(screenColours(), shown);
     }
     calls().clear();
     answerCloseRequest(0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"movie show", "movie resume", "movie restart"}));
     if (c.depth == 8) {
+      // The screen shows the movie's colours again, not only the offscreen picture.
       EXPECT_EQ(paletteRed(100), red);
+      EXPECT_EQ(screenColours(), shown);
     }
     // Staying twice resumes nothing more; the still stays where it is.
     calls().clear();

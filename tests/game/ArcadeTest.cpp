@@ -93,6 +93,38 @@ TEST_F(ArcadeTest, CollisionFiresOncePerMeetingAndReArmsAfterParting)
   EXPECT_EQ(newLines(), (Lines{"collision b a 7 5", "partition"}));
 }
 
+// Space takes "b" out of the touching pair, waits, then brings a "b" back onto "a": a trinket
+// moved away and one dropped (the ball lost, a new ball made) both part the pair, so the watch
+// is armed again for the new meeting.
+TEST_F(ArcadeTest, ATouchingTrinketThatIsDroppedPartsThePair)
+{
+  const struct {
+    const char* name;
+    const char* away;
+    const char* back;
+  } cases[] = {
+      {"moved away", "  if k=1\r    set b x 400\r", ""},
+      {"dropped", "  if k=1\r    drop b\r",
+       "  if k=2\r    b=RAnimation 400 100 61\r  if k=2\r    set b tag 7\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run("k=0\ra=RAnimation 100 100 61\rset a tag 5\rb=RAnimation 120 100 61\rset b tag 7\r"
+        "c=RCollision 5 7\rset c collision col\rset c partition par\r"
+        "p=RScenePort\rset p spacebarPressed sp\r",
+        "procedure col\r[\r  say collision\r]\r"
+        "procedure par\r[\r  say partition\r]\r"
+        "procedure sp\r[\r  k=k+1\r" +
+            std::string(c.away) + c.back + "  if k=3\r    set b x 120\r]\r");
+    for (int press = 0; press <= 3; ++press) {
+      if (press > 0) host.typeKey(VK_SPACE);
+      settle();
+    }
+    EXPECT_EQ(newLines(), (Lines{"collision", "partition", "collision"}));
+    run("drop c\rdrop p\rdrop a\rdrop b\r");
+  }
+}
+
 }  // namespace
 
 namespace {

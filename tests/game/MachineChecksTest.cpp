@@ -250,6 +250,9 @@ TEST_F(MachineCheckTest, SettingsAndFoldersComeFromTheIniFile)
   GetWindowsDirectoryA(windowsPath, sizeof windowsPath);
   const std::string here = std::string(current) + "\\";
   const std::string elsewhere = std::string(windowsPath) + "\\";
+  const std::string readOnlyIni = "The INI file " + here +
+                                  "korvanix.INI is read-only: KORVANIX.DAT is kept in " +
+                                  elsewhere + "\n";
 
   struct Case {
     const char* name;
@@ -270,14 +273,13 @@ TEST_F(MachineCheckTest, SettingsAndFoldersComeFromTheIniFile)
     ::chmod(ini.c_str(), 0644);
     std::filesystem::remove(ini);
     if (c.ini) writeIni(*c.ini);
-    if (c.readOnly) {
-      ::chmod(ini.c_str(), 0444);
-      // With an administrator's rights the platform reports every file writable.
-      if (::access(ini.c_str(), W_OK) == 0) continue;
-    }
+    // Read-only as Windows has it, whoever runs the check (an administrator too).
+    if (c.readOnly) ::chmod(ini.c_str(), 0444);
     resetShellSettings();
     EXPECT_EQ(getCDRoot(), c.cdRoot);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(getDataDirectory(), c.dataDirectory);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.readOnly ? readOnlyIni : "");
     EXPECT_EQ(getDataDrive(), c.dataDirectory.substr(0, 1));
     EXPECT_EQ(getDataFilePath(), c.dataDirectory + "KORVANIX.DAT");
     char value[1024];

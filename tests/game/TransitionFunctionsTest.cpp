@@ -1,6 +1,7 @@
 // The global functions around a scene change: the transition bracket, the pause of everything
 // and the transition sound, on the game's stage with its sounds.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,44 @@ TEST_F(TransitionFunctionsTest, TheTransitionBracketHidesTheSceneChange)
     run("drop c\r");
     std::filesystem::remove(work / "KORVANIX.DAT");
   }
+}
+
+// Between "StartTransition" and "EndTransition" only the trinkets lose the mouse: the scene
+// port still hears Space, Enter, Esc and clicks on the stage (a click where the button stood
+// lands on the stage behind it), and the event source still hears keys.
+TEST_F(TransitionFunctionsTest, KeysAndStageClicksComeThroughATransition)
+{
+  run("p=RScenePort\rset p spacebarPressed onSpace\rset p returnPressed onReturn\r"
+      "set p appClose onClose\rset p backgroundClicked onBackground\r",
+      "procedure onSpace\r[\r  say space\r]\rprocedure onReturn\r[\r  say return\r]\r"
+      "procedure onClose\r[\r  say close\r]\rprocedure onBackground\r[\r  say background\r]\r");
+  run("StartTransition\r");
+  settle();
+  newLines();
+  const struct {
+    const char* name;
+    std::function<void()> input;
+    Lines heard;
+  } inputs[] = {
+      {"Space", [&] { host.typeKey(VK_SPACE); }, {"space"}},
+      {"Enter", [&] { host.typeKey(VK_RETURN); }, {"return"}},
+      {"Esc", [&] { host.typeKey(VK_ESCAPE); }, {"close"}},
+      {"stage", [&] { click(300, 300); }, {"background"}},
+      {"button", [&] { click(110, 110); }, {"background"}},
+      {"event source",
+       [&] {
+         run("e=REvent\rset e keyPressed onKey\r",
+             "procedure onKey\r[\r  get e key k\r  say k\r]\r");
+         host.typeKey('A');
+       },
+       {"a"}},
+  };
+  for (const auto& i : inputs) {
+    i.input();
+    settle();
+    EXPECT_EQ(newLines(), i.heard) << i.name;
+  }
+  run("drop e\rEndTransition\r");
 }
 
 std::vector<std::string> pauseCalls;

@@ -71,12 +71,11 @@ TEST_F(FilesTest, StatReportsSizeFolderAndWriteBit)
   EXPECT_EQ(status.st_mode & _S_IFMT, _S_IFDIR);
   EXPECT_EQ(_stat("E:\\data\\nothing", &status), -1);
 
+  // Read-only is the file's own mark, which root sees as well.
   std::filesystem::permissions(temp / "Data/file.bin", std::filesystem::perms::owner_read,
                                std::filesystem::perm_options::replace);
-  if (::geteuid() != 0) {  // root may write anything
-    ASSERT_EQ(_stat("E:\\data\\file.bin", &status), 0);
-    EXPECT_FALSE(status.st_mode & _S_IWRITE);
-  }
+  ASSERT_EQ(_stat("E:\\data\\file.bin", &status), 0);
+  EXPECT_FALSE(status.st_mode & _S_IWRITE);
 }
 
 TEST_F(FilesTest, RemoveUnlinkAndRenameTakeWindowsPaths)

@@ -23,8 +23,13 @@ struct Access {
   bool intersects(const Piece* a, const Piece* b) const { return a->rect.intersects(b->rect); }
 };
 
-// What the links saw: "value:first+second", in order.
+// What the links saw: "value:first+second", in order; "-" for a trinket that went.
 std::vector<std::string> heard;
+
+std::string nameOf(OMWord piece)
+{
+  return piece ? reinterpret_cast<Piece*>(piece)->name : "-";
+}
 
 // Each link is told apart by its number; it is given the current pair's address.
 template <int number>
@@ -33,8 +38,7 @@ OMWord hear(OMWord argument)
   EXPECT_EQ(argument, reinterpret_cast<OMWord>(collisionPair));
   const int value = number;
   const OMWord* pair = collisionPair;
-  heard.push_back(std::to_string(value) + ":" + reinterpret_cast<Piece*>(pair[0])->name + "+" +
-                  reinterpret_cast<Piece*>(pair[1])->name);
+  heard.push_back(std::to_string(value) + ":" + nameOf(pair[0]) + "+" + nameOf(pair[1]));
   return 0;
 }
 
@@ -109,7 +113,9 @@ TEST_F(Collisions, NoticesGoByDescendingValueAndDistancesAreStrict)
   removeCollisionWatch(1, 2);
 }
 
-TEST_F(Collisions, TouchingPairsFireWhenTheyPartAndPurgeForgetsATrinket)
+// A touching pair whose trinket goes has parted: its notice comes first in the next step,
+// so a watch armed again from it is tested in that same step.
+TEST_F(Collisions, TouchingPairsFireWhenTheyPartOrATrinketGoes)
 {
   pieces_ = {{"a", 1, {0, 0, 10, 10}}, {"b", 2, {5, 0, 15, 10}}, {"c", 3, {5, 0, 15, 10}}};
   {
@@ -131,10 +137,36 @@ TEST_F(Collisions, TouchingPairsFireWhenTheyPartAndPurgeForgetsATrinket)
   heard.clear();
   purgeCollisionTrinket(reinterpret_cast<OMWord>(&pieces_[2]));
   EXPECT_TRUE(touchingPairs().isEmpty());
-  pieces_[2].visible = true;
-  pieces_[2].rect = {50, 50, 60, 60};
-  step();
   EXPECT_TRUE(heard.empty());
+  pieces_.pop_back();
+  step();
+  EXPECT_EQ(heard, (std::vector<std::string>{"102:a+-"}));
+  EXPECT_TRUE(partitionNotices().isEmpty());
+}
+
+// A notice that a trinket leaves before it is told is not told: its watch waits for the next
+// meeting instead of being lost.
+TEST_F(Collisions, ANoticeWhoseTrinketGoesWatchesAgain)
+{
+  pieces_ = {{"a", 1, {0, 0, 10, 10}}, {"b", 2, {5, 0, 15, 10}}, {"c", 3, {5, 0, 15, 10}}};
+  static Piece* goes = nullptr;
+  goes = &pieces_[2];
+  {
+    const OMLinkToFct first([](OMWord argument) -> OMWord {
+      hear<2>(argument);
+      purgeCollisionTrinket(reinterpret_cast<OMWord>(goes));
+      return 0;
+    });
+    addCollisionWatch(1, 2, &first, OMCollisionWatch::overlap, 2);
+    watch<1>(3, 1, OMCollisionWatch::overlap);
+  }
+  step();
+  EXPECT_EQ(heard, (std::vector<std::string>{"2:a+b"}));
+  EXPECT_NE(collisionWatchLink(1, 3), nullptr);
+  heard.clear();
+  pieces_[2] = {"d", 3, {5, 0, 15, 10}};
+  step();
+  EXPECT_EQ(heard, (std::vector<std::string>{"1:a+d"}));
 }
 
 }  // namespace

@@ -143,22 +143,42 @@ TEST_F(EventSourceTest, TimeOutFollowsActivity)
   EXPECT_EQ(newLines().size(), 3u);
 }
 
-// The stage hands its window the presses and moves that no trinket takes.
-TEST_F(EventSourceTest, PressesAndMovesOnceStarted)
+int ownPresses = 0, ownMoves = 0;
+OMWord countOwnPress(OMWord)
 {
-  REvent* e = start("play e start");
+  ++ownPresses;
+  return 0;
+}
+OMWord countOwnMove(OMWord)
+{
+  ++ownMoves;
+  return 0;
+}
+
+// The stage routes presses and moves itself: its own links keep them, the event source raises
+// nothing for them, and a click every 400 ms is no activity that holds off a 1 s time-out.
+TEST_F(EventSourceTest, PressesAndMovesOnTheStageStaySilent)
+{
+  ownPresses = ownMoves = 0;
+  const OMLinkToFct press(&countOwnPress), move(&countOwnMove);
+  stage.window().setMouseDownLink(&press);
+  stage.window().setMouseMoveLink(&move);
+  REvent* e = start("set e timeOut 1000\nplay e start");
   ASSERT_NE(e, nullptr);
-  stage.click(321, 123);
-  stage.moveTo(50, 60);
-  const std::vector<std::string> lines = newLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "down 321 123");
-  EXPECT_EQ(lines.back(), "moved");
-  e->callMethod("pause", scriptArgTerminator);
-  stage.click(10, 10);
-  stage.moveTo(70, 80);
-  EXPECT_TRUE(newLines().empty());
-  EXPECT_STREQ(e->getProperty("cursorY"), "123");
+  const std::uint32_t t0 = omhost::clockMilliseconds();
+  std::vector<std::string> lines;
+  for (std::uint32_t at = 400; at <= 1200; at += 400) {
+    stage.passAt(t0 + at);
+    // Apart, so that no two presses make a double click.
+    stage.click(int(at / 4), 123);
+    stage.moveTo(50, int(at / 10));
+    for (const std::string& line : newLines())
+      lines.push_back(std::to_string(at) + " " + line);
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"1200 timeout"});
+  EXPECT_EQ(ownPresses, 3);
+  EXPECT_EQ(ownMoves, 3);
+  EXPECT_STREQ(e->getProperty("cursorX"), "0");
 }
 
 TEST_F(EventSourceTest, AKeyProcedureMayDropIt)

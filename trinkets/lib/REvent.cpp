@@ -51,12 +51,6 @@ REvent::REvent(OMTrinketWindow* host) : host_(host)
     savedKeyLink_ = keep(host_->keyDownLink());
     const OMLinkToFct key(&REvent::keyLinkEntry);
     host_->setKeyDownLink(&key);
-    savedMouseMoveLink_ = keep(host_->mouseMoveLink());
-    const OMLinkToFct move(&REvent::mouseMoveLinkEntry);
-    host_->setMouseMoveLink(&move);
-    savedMouseDownLink_ = keep(host_->mouseDownLink());
-    const OMLinkToFct press(&REvent::mouseDownLinkEntry);
-    host_->setMouseDownLink(&press);
   }
 }
 
@@ -65,8 +59,6 @@ REvent::~REvent()
   // A host that is gone (or replaced) takes nothing back.
   if (host_ && OMTrinketWindow::mainHost() == host_) {
     host_->setKeyDownLink(savedKeyLink_.get());
-    host_->setMouseMoveLink(savedMouseMoveLink_.get());
-    host_->setMouseDownLink(savedMouseDownLink_.get());
   }
   removeTimeOutTask();
   if (instance_ == this) instance_ = nullptr;
@@ -95,18 +87,6 @@ OMWord REvent::keyLinkEntry(OMWord)
   return 0;
 }
 
-OMWord REvent::mouseDownLinkEntry(OMWord)
-{
-  if (instance_) instance_->onMouseDown();
-  return 0;
-}
-
-OMWord REvent::mouseMoveLinkEntry(OMWord)
-{
-  if (instance_) instance_->onMouseMove();
-  return 0;
-}
-
 bool REvent::raiseAlive(const char* name)
 {
   const std::weak_ptr<int> alive = alive_;
@@ -120,19 +100,6 @@ void REvent::onKey()
   hadKey_ = true;
   lastActivityTime_ = now();
   raiseAlive("keyPressed");
-}
-
-void REvent::onMouseDown()
-{
-  if (!isRunning_) return;
-  cursorPoint_ = currentEventMousePoint();
-  lastActivityTime_ = now();
-  raiseAlive("mouseDown");
-}
-
-void REvent::onMouseMove()
-{
-  if (isRunning_) raiseAlive("mouseMoved");
 }
 
 void REvent::setTimeOut(const char* text)

@@ -10,9 +10,11 @@
 
 class OMTrinketWindow;
 
-// The program's one event source: it takes over the main host's key, mouse-move and
-// mouse-press links and turns them, and a period without activity, into script events. It is
-// never drawn. The links it replaced go back to the host when it is destroyed.
+// The program's one event source: it takes over the main host's key link and turns keys, and
+// a period without activity, into script events. It is never drawn. The key link it replaced
+// goes back to the host when it is destroyed. A trinket host routes presses and moves to its
+// trinkets, so on it "mouseDown" and "mouseMoved" stay silent and a press is no activity; the
+// host's own press and move links stay with whoever set them.
 class REvent : public OMScriptableObject {
  public:
   // The event source, made on the main host on first use.
@@ -38,16 +40,12 @@ class REvent : public OMScriptableObject {
   explicit REvent(OMTrinketWindow* host);
 
   void onKey();
-  void onMouseDown();
-  void onMouseMove();
   OMWord checkTimeOut();
   void removeTimeOutTask();
   // Raises the event; false when the procedure it ran dropped this object.
   bool raiseAlive(const char* name);
 
   static OMWord keyLinkEntry(OMWord);
-  static OMWord mouseDownLinkEntry(OMWord);
-  static OMWord mouseMoveLinkEntry(OMWord);
 
   OMWord cursorXMember(OMWord buffer);
   OMWord cursorYMember(OMWord buffer);
@@ -58,14 +56,13 @@ class REvent : public OMScriptableObject {
   OMWord startMember();
 
   OMTrinketWindow* host_;
-  std::unique_ptr<OMLink> savedMouseDownLink_;
-  std::unique_ptr<OMLink> savedMouseMoveLink_;
   std::unique_ptr<OMLink> savedKeyLink_;
   std::unique_ptr<OMTask> timeOutTask_;
   std::int32_t timeOut_ = 0;
   std::uint32_t lastActivityTime_ = 0;
   std::uint32_t keyCode_ = 0;
   bool hadKey_ = false;
+  // Where the last counted press was: none is counted on a trinket host.
   OMPoint cursorPoint_;
   int isRunning_ = 0;
   // Expires with the object, so that a procedure that drops it is noticed.

@@ -39,8 +39,8 @@ OMCollisionWatch* find(OMList<OMCollisionWatch>& list, OMWord a, OMWord b)
   return list.firstThat([&](OMCollisionWatch* record) { return record->matches(a, b); });
 }
 
-void put(OMList<OMCollisionWatch>& list, OMWord a, OMWord b, const OMLink* link,
-         std::int32_t distance, std::int32_t value)
+OMCollisionWatch* put(OMList<OMCollisionWatch>& list, OMWord a, OMWord b, const OMLink* link,
+                      std::int32_t distance, std::int32_t value)
 {
   OMCollisionWatch* record = find(list, a, b);
   if (!record) {
@@ -52,6 +52,7 @@ void put(OMList<OMCollisionWatch>& list, OMWord a, OMWord b, const OMLink* link,
   record->link = cloneLink(link);
   record->distance = distance;
   record->value = value;
+  return record;
 }
 
 void drop(OMList<OMCollisionWatch>& list, OMWord a, OMWord b)
@@ -59,11 +60,41 @@ void drop(OMList<OMCollisionWatch>& list, OMWord a, OMWord b)
   if (OMCollisionWatch* record = find(list, a, b)) delete list.remove(record);
 }
 
-void purge(OMList<OMCollisionWatch>& list, OMWord trinket)
+OMCollisionWatch* firstNaming(OMList<OMCollisionWatch>& list, OMWord trinket)
 {
-  while (OMCollisionWatch* record = list.firstThat(
-             [&](OMCollisionWatch* r) { return r->first == trinket || r->second == trinket; }))
-    delete list.remove(record);
+  return list.firstThat(
+      [&](OMCollisionWatch* r) { return r->first == trinket || r->second == trinket; });
+}
+
+void forgetMember(OMCollisionWatch* record, OMWord trinket)
+{
+  if (record->first == trinket) record->first = 0;
+  if (record->second == trinket) record->second = 0;
+}
+
+// A notice not told yet watches again, unless its tags were registered anew meanwhile.
+void rearmNotices(OMWord trinket)
+{
+  while (OMCollisionWatch* notice = firstNaming(lists.collisions, trinket)) {
+    lists.collisions.remove(notice);
+    if (find(lists.watches, tagWord(notice->tag1), tagWord(notice->tag2))) {
+      delete notice;
+      continue;
+    }
+    notice->first = tagWord(notice->tag1);
+    notice->second = tagWord(notice->tag2);
+    lists.watches.add(notice);
+  }
+}
+
+void partTouchingPairs(OMWord trinket)
+{
+  while (OMCollisionWatch* record = firstNaming(lists.touching, trinket)) {
+    lists.touching.remove(record);
+    forgetMember(record, trinket);
+    lists.partitions.add(record);
+  }
+  lists.partitions.forEach([trinket](OMCollisionWatch* notice) { forgetMember(notice, trinket); });
 }
 
 void dropLinksTo(OMList<OMCollisionWatch>& list, const void* target)
@@ -98,7 +129,9 @@ OMList<OMCollisionWatch>& partitionNotices()
 void addCollisionWatch(std::int32_t tag1, std::int32_t tag2, const OMLink* link,
                        std::int32_t distance, std::int32_t value)
 {
-  put(lists.watches, tagWord(tag1), tagWord(tag2), link, distance, value);
+  OMCollisionWatch* watch = put(lists.watches, tagWord(tag1), tagWord(tag2), link, distance, value);
+  watch->tag1 = tag1;
+  watch->tag2 = tag2;
 }
 
 void removeCollisionWatch(std::int32_t tag1, std::int32_t tag2)
@@ -130,9 +163,8 @@ OMLink* touchingPairLink(OMWord trinket1, OMWord trinket2)
 
 void purgeCollisionTrinket(OMWord trinket)
 {
-  purge(lists.collisions, trinket);
-  purge(lists.touching, trinket);
-  purge(lists.partitions, trinket);
+  rearmNotices(trinket);
+  partTouchingPairs(trinket);
   if (purgeListener) purgeListener(trinket);
 }
 

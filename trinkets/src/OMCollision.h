@@ -19,6 +19,10 @@ struct OMCollisionWatch {
   std::unique_ptr<OMLink> link;
   std::int32_t distance = overlap;
   std::int32_t value = 0;
+  // The tags a watch was registered for, kept while it is a collision notice: a notice whose
+  // trinket goes before it is told becomes the watch again.
+  std::int32_t tag1 = 0;
+  std::int32_t tag2 = 0;
 
   bool matches(OMWord a, OMWord b) const
   {
@@ -44,7 +48,9 @@ OMLink* collisionWatchLink(std::int32_t tag1, std::int32_t tag2);
 void addTouchingPair(const OMLink* link, std::int32_t value);
 void removeTouchingPair(OMWord trinket1, OMWord trinket2);
 OMLink* touchingPairLink(OMWord trinket1, OMWord trinket2);
-// Forgets every record that names the trinket (watches name tags and stay).
+// Forgets the trinket. A touching pair it belonged to has parted: its record becomes a
+// partition notice, told at the next collision step with 0 for the trinket. A collision
+// notice not told yet becomes the watch it was. Watches name tags and stay.
 void purgeCollisionTrinket(OMWord trinket);
 // Removes every watch, touching record and pending notice whose link is bound to the object:
 // an object that goes takes its own records, and leaves those of others on the same pair.
@@ -72,6 +78,9 @@ template <typename Trinket, typename Access>
 void runCollisionStep(const OMList<Trinket>& trinkets, const Access& access)
 {
   if (trinkets.isEmpty()) return;
+  // Pairs parted by a trinket that went since the last step: their watches are armed again
+  // before this step tests them.
+  fireCollisionNotices(partitionNotices());
   OMList<OMCollisionWatch>& watches = collisionWatches();
   if (!watches.isEmpty()) {
     OMListLocator<Trinket> outer(const_cast<OMList<Trinket>&>(trinkets));

@@ -462,7 +462,32 @@ void OMTrinketWindow::routeMouse(int kind, void (OMTrinketWindow::*handler)(cons
   if (kind == 3) callLink(moveListener_, record);
   callLink(inputListener_, record);
   const OMPoint point = eventRecord_.point;
-  (this->*handler)(point);
+  if (trinketInput_) {
+    (this->*handler)(point);
+  } else {
+    behindTrinkets(kind, point);
+  }
+}
+
+void OMTrinketWindow::behindTrinkets(int kind, const OMPoint& point)
+{
+  switch (kind) {
+    case 1:
+      if (!layerTakes(OMDrawLayer::pressLink, OMTrinket::noMouseDown, point)) OMWindow::mouseDown();
+      OMTrinket::setLastMousePoint(point);
+      break;
+    case 2:
+      if (!layerTakes(OMDrawLayer::releaseLink, OMTrinket::noMouseUp, point)) OMWindow::mouseUp();
+      break;
+    case 3:
+      if (!layerTakes(OMDrawLayer::dragLink, OMTrinket::noDrag, point)) OMWindow::mouseMove();
+      OMTrinket::setLastMousePoint(point);
+      break;
+    default:
+      if (!layerTakes(OMDrawLayer::doubleClickLink, OMTrinket::noDoubleClick, point))
+        OMWindow::doubleClick();
+      break;
+  }
 }
 
 void OMTrinketWindow::mouseDown()

@@ -123,6 +123,10 @@ class OMTrinketWindow : public OMWindow {
   void setHoverOnMoveOnly(int on) { hoverOnMoveOnly_ = on; }
   void setInputDisabled(int on) { inputDisabled_ = on; }
   int inputDisabled() const { return inputDisabled_; }
+  // While 0 the trinkets take no mouse input: presses, moves and releases go to the stage
+  // behind them, as on empty stage. Keys are not touched.
+  void setTrinketInput(int on) { trinketInput_ = on; }
+  int trinketInput() const { return trinketInput_; }
   std::uint32_t defaultTrinketFlags() const { return defaultFlags_; }
   // The task that runs frameStep; a modal freeze leaves it running.
   OMTask* frameTask() const { return frameTask_.get(); }
@@ -146,6 +150,8 @@ class OMTrinketWindow : public OMWindow {
  private:
   OMWord frameTaskEntry();
   void routeMouse(int kind, void (OMTrinketWindow::*handler)(const OMPoint&));
+  // The road of a mouse event that no trinket may take.
+  void behindTrinkets(int kind, const OMPoint& point);
   void changeTrinketFlags(std::uint32_t mask, const char* className, bool set);
   void collisionStep();
   static void callLink(const std::unique_ptr<OMLink>& link, OMWord argument = 0);
@@ -179,6 +185,7 @@ class OMTrinketWindow : public OMWindow {
   std::unique_ptr<OMDrawLayer> background_;
   std::unique_ptr<OMMemCanvas> offscreen_;
   int inputDisabled_ = 0;
+  int trinketInput_ = 1;
   int lowestZ_ = 0, highestZ_ = 0;
   OMTrinket* pressed_ = nullptr;
   std::unique_ptr<OMLink> inputListener_;

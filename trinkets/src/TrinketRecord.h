@@ -72,8 +72,8 @@ std::unique_ptr<OMScriptableObject> createTrinketFromCommand(const char* classNa
 void setPluginLoading(int flag);
 int isPluginLoading();
 // Loads the plug-in library of one class ("Name" means "Name.qzl"; "Name.ext" that file), or
-// with no name every ".qzl" library of the current folder. Only plain file names are taken,
-// and a name that failed once is not tried again.
+// with no name every ".qzl" library of the current folder. Only plain file names are taken; a
+// library that could not be loaded is tried again at the next lookup.
 void loadTrinketPlugin(const char* name);
 void unloadTrinketPlugin(const char* className);
 

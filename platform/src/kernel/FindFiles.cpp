@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "platform/src/kernel/Codepage.h"
+#include "platform/src/kernel/FileAttributes.h"
 #include "platform/src/kernel/HandleTable.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
@@ -87,7 +88,7 @@ bool describe(const std::string& folder, const std::string& hostName, const std:
     data.nFileSizeLow = static_cast<DWORD>(size);
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   }
-  if (::access(path.c_str(), W_OK) != 0) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+  if (isReadOnlyOnHost(path, status)) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
   data.ftCreationTime = fileTimeOf(status.st_ctim);
   data.ftLastAccessTime = fileTimeOf(status.st_atim);
   data.ftLastWriteTime = fileTimeOf(status.st_mtim);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/host/HostActivity.h"
+#include "platform/src/kernel/FileAttributes.h"
 #include "platform/src/kernel/LastError.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
@@ -151,7 +152,7 @@ int _stat(const char* path, struct _stat* status)
   const char* host = mapped(path, storage);
   struct stat hostStatus;
   if (!host || !status || ::stat(host, &hostStatus) != 0) return -1;
-  fillStatus(hostStatus, ::access(host, W_OK) == 0, status);
+  fillStatus(hostStatus, !omwin::isReadOnlyOnHost(host, hostStatus), status);
   return 0;
 }
 
