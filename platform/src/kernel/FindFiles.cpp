@@ -13,6 +13,7 @@
 
 #include "platform/src/kernel/Codepage.h"
 #include "platform/src/kernel/HandleTable.h"
+#include "platform/src/kernel/ReadOnlyFiles.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
 namespace omwin {
@@ -87,7 +88,8 @@ bool describe(const std::string& folder, const std::string& hostName, const std:
     data.nFileSizeLow = static_cast<DWORD>(size);
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   }
-  if (::access(path.c_str(), W_OK) != 0) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+  if (::access(path.c_str(), W_OK) != 0 || omwin::isReadOnlyStatus(status))
+    data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
   data.ftCreationTime = fileTimeOf(status.st_ctim);
   data.ftLastAccessTime = fileTimeOf(status.st_atim);
   data.ftLastWriteTime = fileTimeOf(status.st_mtim);

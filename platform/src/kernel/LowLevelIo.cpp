@@ -11,6 +11,7 @@
 
 #include "platform/host/HostActivity.h"
 #include "platform/src/kernel/LastError.h"
+#include "platform/src/kernel/ReadOnlyFiles.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
 namespace {
@@ -89,6 +90,11 @@ int _open(const char* path, int flags, ...)
   std::string storage;
   const char* host = mapped(path, storage);
   if (!host) return -1;
+  if (((flags & 3) != _O_RDONLY || (flags & _O_TRUNC)) && omwin::isReadOnlyHostFile(host)) {
+    errno = EACCES;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
   const int fd = ::open(host, hostOpenFlags(flags), hostPermission(permission));
   if (fd < 0) {
     omwin::setLastErrorFromErrno(errno);
@@ -151,7 +157,7 @@ int _stat(const char* path, struct _stat* status)
   const char* host = mapped(path, storage);
   struct stat hostStatus;
   if (!host || !status || ::stat(host, &hostStatus) != 0) return -1;
-  fillStatus(hostStatus, ::access(host, W_OK) == 0, status);
+  fillStatus(hostStatus, ::access(host, W_OK) == 0 && !omwin::isReadOnlyStatus(hostStatus), status);
   return 0;
 }
 
@@ -160,6 +166,11 @@ int _unlink(const char* path)
   std::string storage;
   const char* host = mapped(path, storage);
   if (!host) return -1;
+  if (omwin::refusesRemoval(host)) {
+    errno = EACCES;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
   return ::unlink(host) == 0 ? 0 : -1;
 }
 
