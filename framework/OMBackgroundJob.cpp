@@ -4,7 +4,6 @@
 #include <list>
 
 #include "framework/OMApp.h"
-#include "framework/OMFileSystem.h"
 #include "framework/OMLinkToFct.h"
 #include "framework/OMPathDirectory.h"
 #include "framework/OMQueriedFile.h"
@@ -136,6 +135,7 @@ void OMBackgroundJob::openSource()
 {
   std::optional<std::string> path = findFileOnSearchPath(sourceName_.c_str());
   if (!path) {
+    whyNot_ = "it cannot be found";
     end(failedState);
     return;
   }
@@ -201,15 +201,15 @@ void OMBackgroundJob::stepCopy()
 {
   switch (state_) {
     case starting:
-      // Created afresh, so that nothing of an older, longer file stays behind.
-      forgetQueriedFile(destinationPath_.c_str());
-      fileSystemRemove(destinationPath_.c_str());
-      destination_ = std::make_unique<OMAsyncFile>(
-          destinationPath_.c_str(), omsys::writeOnly | omsys::create, ownerReadWrite, true);
       openSource();
       return;
     case opening:
-      if (!takeOpenedLength() || destination_->status != OMAsyncFile::ok) return end(failedState);
+      // Nothing is written before the source is known to be there.
+      if (!takeOpenedLength()) {
+        whyNot_ = "it cannot be read";
+        return end(failedState);
+      }
+      if (!openDestination()) return end(failedState);
       state_ = nextChunk;
       return;
     case nextChunk: {
@@ -222,14 +222,21 @@ void OMBackgroundJob::stepCopy()
       return;
     }
     case reading:
-      if (source_->status != OMAsyncFile::ok || source_->lastRead <= 0) return end(failedState);
+      if (source_->status != OMAsyncFile::ok || source_->lastRead <= 0) {
+        whyNot_ = "it cannot be read";
+        return end(failedState);
+      }
       destination_->write(buffer_.get(), source_->lastRead, nullptr, true);
       if (destination_->hasFailed()) return end(failedState);
       state_ = writing;
       return;
     case writing:
-      if (destination_->status != OMAsyncFile::ok || destination_->lastWritten <= 0)
+      // A write cut short (a full disk) is a failure too: the rest of the chunk is not written.
+      if (destination_->status != OMAsyncFile::ok ||
+          destination_->lastWritten != source_->lastRead) {
+        whyNot_ = "the disk is full or refused it";
         return end(failedState);
+      }
       remaining_ -= destination_->lastWritten;
       state_ = remaining_ > 0 ? nextChunk : finishedState;
       if (state_ == finishedState) end(finishedState);
@@ -239,11 +246,39 @@ void OMBackgroundJob::stepCopy()
   }
 }
 
+bool OMBackgroundJob::openDestination()
+{
+  // A copy onto its own source would empty what it copies.
+  if (omsys::isSameFile(sourcePath_.c_str(), destinationPath_.c_str())) {
+    whyNot_ = "it would be copied onto itself";
+    return false;
+  }
+  replacement_ = std::make_unique<OMFileReplacement>(destinationPath_);
+  if (replacement_->path().empty()) {
+    whyNot_ = replacement_->whyNot();
+    return false;
+  }
+  destination_ = std::make_unique<OMAsyncFile>(replacement_->path().c_str(), omsys::writeOnly,
+                                               ownerReadWrite, false);
+  if (destination_->status == OMAsyncFile::ok) return true;
+  whyNot_ = "the copy cannot be written";
+  return false;
+}
+
 void OMBackgroundJob::end(State state)
 {
-  state_ = state;
   source_.reset();
   destination_.reset();
+  if (state == finishedState && replacement_) {
+    // The destination may be held open by the last query of its name.
+    forgetQueriedFile(destinationPath_.c_str());
+    if (!replacement_->commit()) {
+      whyNot_ = replacement_->whyNot();
+      state = failedState;
+    }
+  }
+  replacement_.reset();
+  state_ = state;
   buffer_.reset();
   finished_ = state == finishedState;
   failed_ = state == failedState;

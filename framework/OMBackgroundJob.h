@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/OMAsyncFile.h"
+#include "framework/OMFileReplacement.h"
 #include "framework/OMLink.h"
 
 // Reads part of a file into memory, or copies it to a destination, one asynchronous chunk
@@ -39,6 +40,8 @@ class OMBackgroundJob {
   int state() const { return state_; }
   std::int32_t length() const { return length_; }
   const std::string& sourceName() const { return sourceName_; }
+  // Why a copy failed, in words a user can act on; empty when it did not fail.
+  const std::string& whyNot() const { return whyNot_; }
   // The bytes a finished read job has read; the taker owns them.
   std::unique_ptr<std::uint8_t[]> takeData() { return std::move(data_); }
   const std::uint8_t* data() const { return data_.get(); }
@@ -57,6 +60,8 @@ class OMBackgroundJob {
   void stepRead();
   void stepCopy();
   void openSource();
+  // The copy's new file beside its destination; false, said in whyNot, when it cannot be.
+  bool openDestination();
   bool takeOpenedLength();
   void recomputeChunk();
   void end(State state);
@@ -75,7 +80,10 @@ class OMBackgroundJob {
   std::unique_ptr<std::uint8_t[]> data_;
   std::uint8_t* writePointer_ = nullptr;
   std::string destinationPath_;
+  // A copy is written beside its destination and takes its place once whole.
+  std::unique_ptr<OMFileReplacement> replacement_;
   std::unique_ptr<OMAsyncFile> destination_;
+  std::string whyNot_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   int state_ = starting;
   std::int32_t chunk_ = 0;

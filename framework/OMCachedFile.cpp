@@ -1,6 +1,7 @@
 #include "framework/OMCachedFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "framework/OMBackgroundJob.h"
@@ -27,7 +28,8 @@ OMCachedFile::~OMCachedFile()
   // The current resource file may be read from these bytes.
   OMNEFile& current = OMNEFile::current();
   if (data_ && current.image() == data_.get()) current.giveUp();
-  if (!copyPath_.empty()) {
+  // Only a copy made whole here is removed: a copy cut off took no one's place.
+  if (hasCopy()) {
     forgetQueriedFile(copyPath_.c_str());
     fileSystemRemove(copyPath_.c_str());
   }
@@ -37,6 +39,12 @@ OMWord OMCachedFile::jobEnded(OMWord word)
 {
   auto* job = reinterpret_cast<OMBackgroundJob*>(word);
   status_ = job->isFailed() ? 1 : 0;
+  if (job->isFailed() && job->isCopy()) {
+    // Its streams read it where it lies.
+    std::fprintf(stderr, "\"%s\" could not be copied to %s: %s\n", name_.c_str(), copyPath_.c_str(),
+                 job->whyNot().c_str());
+    copyPath_.clear();
+  }
   if (!job->isFailed() && !job->isCopy()) {
     size_ = job->length();
     data_ = job->takeData();
@@ -155,6 +163,6 @@ void uncacheAllFiles()
 
 std::optional<std::string> readPathOf(const char* name, const OMCachedFile* cached)
 {
-  if (cached && !cached->copyPath().empty()) return cached->copyPath();
+  if (cached && cached->hasCopy()) return cached->copyPath();
   return findFileOnSearchPath(name);
 }

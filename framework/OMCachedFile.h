@@ -23,8 +23,10 @@ class OMCachedFile {
   // 0 loaded, 1 failed.
   int status() const { return status_; }
   bool isLoading() const { return job_ != nullptr; }
-  // The path of the local copy, or empty.
+  // The path of the local copy once it is whole, or empty. A copy that failed leaves none:
+  // the file is read where it lies.
   const std::string& copyPath() const { return copyPath_; }
+  bool hasCopy() const { return !copyPath_.empty() && !job_ && status_ == 0; }
   // The bytes when present, without waiting.
   const std::uint8_t* loadedData() const { return data_.get(); }
   std::int32_t loadedSize() const { return size_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -207,7 +208,8 @@ OMLoadedFile::~OMLoadedFile()
 {
   stopWorker();
   closeFiles();
-  if (!destination_.empty() && fileSizeOf(destination_)) DeleteFileA(destination_.c_str());
+  replacement_.reset();
+  if (madeDestination_) DeleteFileA(destination_.c_str());
 }
 
 std::uint32_t OMLoadedFile::workingChunk() const
@@ -222,12 +224,15 @@ bool OMLoadedFile::openFiles()
 {
   const std::optional<std::string> path = findFileOnSearchPath(name_.c_str());
   // Only a full path with its drive letter is opened.
-  if (!path || path->size() < 2 || !std::isalpha(static_cast<unsigned char>((*path)[0])) ||
-      (*path)[1] != ':')
+  if (path && path->size() >= 2 && std::isalpha(static_cast<unsigned char>((*path)[0])) &&
+      (*path)[1] == ':')
+    source_ = CreateFileA(path->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (source_ == INVALID_HANDLE_VALUE) {
+    // What was to be copied is not there: the destination stays as it is.
+    if (isCopy()) dropCopy("it cannot be found or read");
     return false;
-  source_ = CreateFileA(path->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (source_ == INVALID_HANDLE_VALUE) return false;
+  }
   const std::string root = path->substr(0, 2) + "\\";
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
   if (GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
@@ -241,9 +246,39 @@ bool OMLoadedFile::openFiles()
   size_ = GetFileSize(source_, nullptr);
   remaining_ = size_;
   if (!isCopy()) return true;
-  target_ = CreateFileA(destination_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // A copy onto its own source would empty what it copies.
+  if (omsys::isSameFile(path->c_str(), destination_.c_str())) {
+    std::fprintf(stderr, "\"%s\" is not copied onto itself (%s)\n", name_.c_str(),
+                 destination_.c_str());
+    return false;
+  }
+  replacement_ = std::make_unique<OMFileReplacement>(destination_);
+  if (replacement_->path().empty()) {
+    dropCopy(replacement_->whyNot().c_str());
+    return false;
+  }
+  target_ = CreateFileA(replacement_->path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                         FILE_FLAG_WRITE_THROUGH | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   return target_ != INVALID_HANDLE_VALUE;
+}
+
+bool OMLoadedFile::placeCopy(bool written)
+{
+  if (!written || !replacement_ || fileSizeOf(replacement_->path()) != size_) {
+    dropCopy("the disk is full or refused it");
+    return false;
+  }
+  madeDestination_ = replacement_->commit();
+  if (!madeDestination_) dropCopy(replacement_->whyNot().c_str());
+  replacement_.reset();
+  return madeDestination_;
+}
+
+void OMLoadedFile::dropCopy(const char* why)
+{
+  std::fprintf(stderr, "\"%s\" could not be copied to %s: %s\n", name_.c_str(),
+               destination_.c_str(), why);
+  replacement_.reset();
 }
 
 void OMLoadedFile::closeFiles()
@@ -290,6 +325,7 @@ void OMLoadedFile::writeChunk()
   DWORD wrote = 0;
   if (!WriteFile(target_, chunk_.get(), count, &wrote, nullptr) || wrote != count) {
     closeFiles();
+    dropCopy("the disk is full or refused it");
     state_ = failed;
     return;
   }
@@ -306,7 +342,7 @@ void OMLoadedFile::closeStep()
   }
   chunk_.reset();
   closeFiles();
-  state_ = fileSizeOf(destination_) == size_ ? verified : failed;
+  state_ = placeCopy(true) ? verified : failed;
 }
 
 void OMLoadedFile::work()
@@ -444,12 +480,13 @@ void OMLoadedFile::loadAtOnce()
 
 void OMLoadedFile::copyAtOnce()
 {
-  bool copied = false;
+  bool opened = false;
   {
     const std::lock_guard<std::mutex> hold(openLock());
-    copied = openFiles();
+    opened = openFiles();
   }
-  if (copied) {
+  bool copied = opened;
+  if (opened) {
     std::vector<std::uint8_t> piece(immediatePiece);
     for (;;) {
       DWORD got = 0, wrote = 0;
@@ -465,7 +502,7 @@ void OMLoadedFile::copyAtOnce()
     }
   }
   closeFiles();
-  copied = copied && fileSizeOf(destination_) == size_;
+  copied = opened && placeCopy(copied);
   loaded_ = copied;
   failed_ = !copied;
   callCompletion();

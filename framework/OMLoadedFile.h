@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/OMFileReplacement.h"
 #include "framework/OMLink.h"
 #include "framework/OMSystemCalls.h"
 
@@ -77,6 +78,11 @@ class OMLoadedFile {
   void closeStep();
   void loadAtOnce();
   void copyAtOnce();
+  // Puts a copy whose every byte was written in the destination's place; false when the
+  // copy is not whole or cannot take that place (it is then removed).
+  bool placeCopy(bool written);
+  // Says why the copy failed and removes what was written of it.
+  void dropCopy(const char* why);
   void callCompletion();
   std::uint32_t workingChunk() const;
 
@@ -93,6 +99,10 @@ class OMLoadedFile {
   std::uint32_t blockSize_ = 0;
   std::uint32_t cursor_ = 0;
   std::string destination_;
+  // A copy is written beside its destination and takes its place once whole and verified;
+  // only a destination that this entry made is deleted with it.
+  std::unique_ptr<OMFileReplacement> replacement_;
+  bool madeDestination_ = false;
   HANDLE target_ = INVALID_HANDLE_VALUE;
   std::unique_ptr<std::uint8_t[]> chunk_;
   std::uint32_t chunkHeld_ = 0;

@@ -1,5 +1,6 @@
 #include "framework/OMNEFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -96,8 +97,7 @@ bool OMNEFile::makeCurrent(const char* fileName)
     return false;
   }
   valid_ = readHeaders() && checkTable() && checkNameTable();
-  if (valid_ && cutResources_ > 0)
-    reportCutResourceFile(name_, cutResources_);
+  if (valid_ && cutResources_ > 0) reportCutResourceFile(name_, cutResources_);
   if (valid_ && info_ && !info_->filled) {
     info_->oldHeader = oldHeader_;
     info_->neHeader = neHeader_;
@@ -192,11 +192,20 @@ std::uint16_t OMNEFile::tableWord(std::size_t at) const
   return word(table_, at);
 }
 
-bool OMNEFile::isWhole(std::size_t entry) const
+std::int64_t OMNEFile::lengthInFile(std::size_t entry) const
 {
   const std::int64_t offset = std::int64_t(tableWord(entry)) << shift_;
   const std::int64_t length = std::int64_t(tableWord(entry + 2)) << shift_;
-  return offset + length <= fileSize_;
+  if (offset + length <= fileSize_) return length;
+  // Lengths count whole alignment units: a file whose last unit was not padded out lacks
+  // less than one unit, all of it padding, and its last resource is whole.
+  const std::int64_t lacking = offset + length - fileSize_;
+  return offset < fileSize_ && lacking < (std::int64_t(1) << shift_) ? fileSize_ - offset : -1;
+}
+
+bool OMNEFile::isWhole(std::size_t entry) const
+{
+  return lengthInFile(entry) >= 0;
 }
 
 bool OMNEFile::checkTable()
@@ -246,8 +255,8 @@ bool OMNEFile::checkNameTable()
   if (block.count < 1) return refuse("name-table block without an entry");
   if (nameTable_.empty()) {
     const std::int64_t offset = std::int64_t(tableWord(block.at + 8)) << shift_;
-    const std::int64_t length = std::int64_t(tableWord(block.at + 10)) << shift_;
-    if (!readAt(offset, length, nameTable_)) return refuse("name table past the end");
+    const std::int64_t length = lengthInFile(block.at + 8);
+    if (length < 0 || !readAt(offset, length, nameTable_)) return refuse("name table past the end");
   }
   for (std::size_t at = 0; at + 2 <= nameTable_.size();) {
     const std::uint16_t length = word(nameTable_, at);
@@ -324,8 +333,8 @@ bool OMNEFile::locate(int resourceId, const char* typeName, Location& location) 
     const std::size_t entry = block->at + 8 + 12 * i;
     if ((tableWord(entry + 6) & 0x7FFF) != resourceId) continue;
     location.dataOffset = std::int32_t(std::int64_t(tableWord(entry)) << shift_);
-    location.size = std::int32_t(std::int64_t(tableWord(entry + 2)) << shift_);
-    return location.size > 0 && isWhole(entry);
+    location.size = std::int32_t(std::max<std::int64_t>(lengthInFile(entry), 0));
+    return location.size > 0;
   }
   return false;
 }

@@ -67,7 +67,9 @@ class OMNEFile {
   bool nameTableTypeOf(const char* name, std::uint16_t& typeWord) const;
   bool nameTableHolds(std::uint16_t typeWord, std::uint16_t idWord) const;
   std::uint16_t tableWord(std::size_t at) const;
-  // Whether the data of the 12-byte entry at that table offset lies within the file.
+  // The bytes of the 12-byte entry's data at that table offset that the file holds: its
+  // length, or less by the padding of a last unit the file lacks; -1 when its data is cut off.
+  std::int64_t lengthInFile(std::size_t entry) const;
   bool isWhole(std::size_t entry) const;
 
   std::string name_;

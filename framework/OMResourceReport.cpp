@@ -73,6 +73,11 @@ void traceOnce(const std::string& line)
   if (std::getenv("OM_TRACE") != nullptr && isNew(line)) OutputDebugStringA(line.c_str());
 }
 
+void sayOnce(const std::string& line)
+{
+  if (isNew(line)) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void forgetResourceReports()
 {
   SaidLines& said = saidLines();

@@ -17,6 +17,8 @@ using RefusedResourceFileReporter = void (*)(const std::string& fileName, Resour
                                              const std::string& detail);
 void setRefusedResourceFileReporter(RefusedResourceFileReporter reporter);
 void traceOnce(const std::string& line);
+// A line on standard error, once a run: for faults that would otherwise repeat at every use.
+void sayOnce(const std::string& line);
 
 // A new run (a new application object) has said nothing yet.
 void forgetResourceReports();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/OMSystemCalls.h"
+
 namespace {
 
 struct FileCloser {
@@ -17,9 +19,17 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-bool saveFileSafely(const std::string& path, const std::string& temporaryPath,
+std::string temporaryBeside(const std::string& path, const std::string& wanted)
+{
+  const bool itself = omsys::compareNoCase(path.c_str(), wanted.c_str()) == 0 ||
+                      omsys::isSameFile(path.c_str(), wanted.c_str());
+  return itself ? wanted + "~" : wanted;
+}
+
+bool saveFileSafely(const std::string& path, const std::string& wantedTemporary,
                     const std::function<bool(std::FILE*)>& write, std::string* whyNot)
 {
+  const std::string temporaryPath = temporaryBeside(path, wantedTemporary);
   if (path.empty() || temporaryPath.empty()) {
     if (whyNot) *whyNot = "it has no name";
     return false;

@@ -8,6 +8,10 @@
 // target, which is flushed, put on the disk and renamed over the target; the old file is only
 // read. A stale temporary file is overwritten, never read.
 
+// The temporary name wanted for a save of path, unless it names path itself (a file named like
+// its own temporary file, in any letter case): then a name beside it that does not.
+std::string temporaryBeside(const std::string& path, const std::string& wanted);
+
 // False, with the temporary file removed and the target untouched, when any step failed;
 // whyNot, when given, then says why in words a player can act on.
 bool saveFileSafely(const std::string& path, const std::string& temporaryPath,

@@ -57,6 +57,30 @@ bool removeFile(const char* path)
   return path && *path && om_remove(path) == 0;
 }
 
+namespace {
+
+bool identityOf(const char* path, BY_HANDLE_FILE_INFORMATION& identity)
+{
+  HANDLE file =
+      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &identity) != FALSE;
+  CloseHandle(file);
+  return known;
+}
+
+}  // namespace
+
+bool isSameFile(const char* a, const char* b)
+{
+  if (!a || !*a || !b || !*b) return false;
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return identityOf(a, first) && identityOf(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 bool listDirectory(const char* pattern, std::vector<DirectoryEntry>& entries)
 {
   entries.clear();

@@ -35,6 +35,8 @@ struct PathStatus {
 };
 bool statPath(const char* path, PathStatus& status);
 bool removeFile(const char* path);
+// Whether two paths name one existing file, whatever their letter case or the way they take.
+bool isSameFile(const char* a, const char* b);
 
 struct DirectoryEntry {
   std::string name;

@@ -50,6 +50,22 @@ std::int64_t nextChunk(const std::uint8_t* p, std::int32_t n, std::int64_t at)
   return chunkNameRank(p + next + 1) > chunkNameRank(p + next) ? next + 1 : next;
 }
 
+// Whether a "fmt " chunk's format of that many bytes is 8-bit mono PCM. The 14-byte form has
+// no bits field: its block alignment tells the sample size. WAVE_FORMAT_EXTENSIBLE names the
+// sample format by the GUID of its subformat.
+bool isEightBitMonoPcm(const std::uint8_t* f, std::int64_t size)
+{
+  static constexpr std::uint8_t pcmSubformat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                    0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  const unsigned tag = f[0] | f[1] << 8;
+  const unsigned channels = f[2] | f[3] << 8;
+  const unsigned blockAlign = f[12] | f[13] << 8;
+  const unsigned bits = size >= 16 ? unsigned(f[14] | f[15] << 8) : 8 * blockAlign;
+  const bool pcm = tag == 1 || (tag == 0xFFFE && size >= 40 &&
+                                std::memcmp(f + 24, pcmSubformat, sizeof pcmSubformat) == 0);
+  return pcm && channels == 1 && bits == 8;
+}
+
 // One block of the output ring: its header over its memory and the sounds whose first
 // block, last block or first block after a resume it holds.
 struct OutputBlock {
@@ -632,6 +648,10 @@ void OMWaveSound::parseHeader()
   const std::int32_t loaded = stream_->load(0);
   const std::uint8_t* p = stream_->data();
   if (loaded > 0 && p) parseLayout(p, std::min<std::int32_t>(loaded, 1024));
+  // A length past the stream's end (a cut file, or the 0xFFFFFFFF of a writer that never came
+  // back to set it) plays what is there.
+  dataOffset_ = std::min(dataOffset_, std::max(stream_->size(), 0));
+  length_ = std::min(length_, stream_->size() - dataOffset_);
   // A sound without a usable rate plays at the lower standard rate.
   if (sampleRate_ == 0 || sampleRate_ > 192000) sampleRate_ = 11025;
   lastSample_ = length_ - 1;
@@ -647,13 +667,11 @@ void OMWaveSound::parseLayout(const std::uint8_t* p, std::int32_t n)
       const std::uint32_t size = readLE32(p + at + 4);
       const std::uint8_t* id = p + at;
       if (!haveFormat && std::memcmp(id, "fmt ", 4) == 0) {
-        if (at + 8 + 16 > n) return;
+        if (size < 14 || at + 8 + 14 > n) return;
         const std::uint8_t* f = p + at + 8;
         sampleRate_ = readLE32(f + 4);
-        const unsigned tag = f[0] | f[1] << 8;
-        const unsigned channels = f[2] | f[3] << 8;
-        const unsigned bits = f[14] | f[15] << 8;
-        playable = tag == 1 && channels == 1 && bits == 8 && sampleRate_ > 0;
+        playable =
+            isEightBitMonoPcm(f, std::min<std::int64_t>(size, n - at - 8)) && sampleRate_ > 0;
         haveFormat = true;
       } else if (haveFormat && std::memcmp(id, "data", 4) == 0) {
         // Only 8-bit mono PCM can be mixed; anything else stays without samples.
@@ -666,27 +684,18 @@ void OMWaveSound::parseLayout(const std::uint8_t* p, std::int32_t n)
       at = nextChunk(p, n, at);
     }
   } else if (n >= 2 && p[0] == 0 && (p[1] == 1 || p[1] == 2)) {
-    if (p[1] == 1 && n >= 46) {
-      if (p[40] == 0) {
-        dataOffset_ = 42;
-        length_ = std::int32_t(readBE32(p + 24) & 0x7FFFFFFF);
-      } else {
-        dataOffset_ = 84;
-        length_ = std::int32_t(readBE32(p + 42) & 0x7FFFFFFF);
-      }
-      sampleRate_ = readBE32(p + 28) >> 16;
-      formatKnown_ = true;
-    } else if (p[1] == 2 && n >= 40) {
-      if (p[34] == 0) {
-        dataOffset_ = 36;
-        length_ = std::int32_t(readBE32(p + 18) & 0x7FFFFFFF);
-      } else {
-        dataOffset_ = 78;
-        length_ = std::int32_t(readBE32(p + 36) & 0x7FFFFFFF);
-      }
-      sampleRate_ = readBE32(p + 22) >> 16;
-      formatKnown_ = true;
-    }
+    // The standard header ends where its samples begin, so a sound of a few samples is as
+    // long as the fields it needs; the extended header holds its length further on.
+    const bool first = p[1] == 1;
+    const std::int32_t flagAt = first ? 40 : 34;
+    if (n <= flagAt) return;
+    const bool extended = p[flagAt] != 0;
+    const std::int32_t lengthAt = first ? (extended ? 42 : 24) : (extended ? 36 : 18);
+    if (n < lengthAt + 4) return;
+    dataOffset_ = first ? (extended ? 84 : 42) : (extended ? 78 : 36);
+    length_ = std::int32_t(readBE32(p + lengthAt) & 0x7FFFFFFF);
+    sampleRate_ = readBE32(p + (first ? 28 : 22)) >> 16;
+    formatKnown_ = true;
   }
 }
 

@@ -107,6 +107,8 @@ OMXMLDocument::~OMXMLDocument() = default;
 void OMXMLDocument::parseStream(OMIStream* stream)
 {
   if (!stream) return;
+  // A stream over a cached file comes loaded, standing at its end.
+  stream->setPosition(0);
   std::string text;
   for (std::int32_t length = stream->load(0); length > 0; length = stream->load(0))
     text.append(reinterpret_cast<const char*>(stream->data()), std::size_t(length));

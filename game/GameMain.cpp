@@ -20,6 +20,7 @@
 #include "game/RWorldPort.h"
 #include "game/ScenePortShell.h"
 #include "game/ScreenFunctions.h"
+#include "game/ScriptFileFunctions.h"
 #include "game/ShellTrinkets.h"
 #include "trinkets/src/ActionCreateRecord.h"
 
@@ -73,8 +74,11 @@ bool gameMain()
   installPaletteShiftHook(&paletteColourShift);
   RWorldPort::setDataFilePath(getDataFilePath());
   RWorldPort::createGlobalFields();
-  // A program that must end at once saves the players first.
-  OMProgramEnd::setPreExitCall([] { RWorldPort::saveData(); });
+  // A program that must end at once saves the players and the scripts' open text file first.
+  OMProgramEnd::setPreExitCall([] {
+    RWorldPort::saveData();
+    scriptfn::closeFile(0);
+  });
   int mode = 3;
   bool started = false;
   if (checkMachine(mode)) {

@@ -123,6 +123,8 @@ void stopStartupThread()
 
 void shutdownGlobalScriptFunctions()
 {
+  // A text file the scripts left open takes its file's place.
+  scriptfn::closeFile(0);
   shutdownTransitionSound();
   deleteRandomList();
 }

@@ -7,12 +7,15 @@
 // global script function: it pops its arguments and answers, where it answers, in RESULT.
 namespace scriptfn {
 
-// "CloseFile": closes the open text file, when there is one.
+// "CloseFile": closes the open text file, when there is one. The game's end closes a file the
+// scripts left open.
 OMWord closeFile(OMWord unused);
 // "OpenFile" name: the file, created or emptied, becomes the open text file; lines end in
-// CR LF, as the Windows C library writes text.
+// CR LF, as the Windows C library writes text. The lines take the file's place when it is
+// closed: one that cannot be written keeps what it held, said on standard error.
 OMWord openFile(OMWord unused);
-// "DeleteFile" name; a failure is ignored.
+// "DeleteFile" name: deletes a file, never a folder or a read-only file; the script goes on
+// whatever happens, a failure said on standard error.
 OMWord deleteFile(OMWord unused);
 // "WriteToFile" text [line end]: the text, then a line end when a second argument is given.
 OMWord writeToFile(OMWord unused);

@@ -124,6 +124,8 @@ std::unique_ptr<OMIStream> loadIntoOneBuffer(int id)
   std::unique_ptr<OMIStream> stream = s.lookup(id);
   if (!stream) return nullptr;
   stream->setBuffer(OMIStream::wholeContent, nullptr);
+  // A stream over a cached file comes loaded, standing at its end.
+  stream->setPosition(0);
   const std::int32_t loaded = stream->load(0);
   if (loaded <= 0) return nullptr;
   s.savedBlockBytes = blockBytes();

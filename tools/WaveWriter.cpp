@@ -61,6 +61,19 @@ Bytes formatChunk(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits,
   return f;
 }
 
+Bytes extensibleFormatChunk(std::uint16_t subformat, std::uint32_t rate)
+{
+  Bytes f = formatChunk(0xFFFE, 1, 8, rate);
+  putLE(f, 22, 2);  // the bytes that follow
+  putLE(f, 8, 2);   // valid bits
+  putLE(f, 4, 4);   // channel mask: front centre
+  // The subformat's GUID: the tag, then the fixed tail of every format's GUID.
+  putLE(f, subformat, 4);
+  const Bytes tail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  f.insert(f.end(), tail.begin(), tail.end());
+  return f;
+}
+
 Bytes waveImage(std::uint32_t rate, const Bytes& samples, const Chunks& extraChunks)
 {
   return riff(formatChunk(1, 1, 8, rate), extraChunks, samples);

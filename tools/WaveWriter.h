@@ -23,6 +23,9 @@ Bytes riffImage(const Chunks& chunks, bool padded = true);
 // The data of a "fmt " chunk.
 Bytes formatChunk(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits,
                   std::uint32_t rate);
+// The data of a WAVE_FORMAT_EXTENSIBLE "fmt " chunk of 8-bit mono sound whose subformat is
+// the GUID of that format tag (1 PCM, 3 floating point).
+Bytes extensibleFormatChunk(std::uint16_t subformat, std::uint32_t rate);
 // A sampled-sound resource of format 1 or 2, with the standard or the extended header.
 Bytes soundResource(int format, bool extended, std::uint32_t rate, const Bytes& samples);
 

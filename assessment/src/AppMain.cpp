@@ -2,6 +2,7 @@
 
 #include <omcrt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -339,8 +340,17 @@ void readHandOffFile()
   Program& p = program();
   p.handOffMode = 0;
   p.handOffLetter = 'm';
+  errno = 0;
   std::FILE* file = om_fopen("users\\tovik.dat", "rb+");
-  if (!file) return;
+  if (!file) {
+    // None is the common case; one in the way is said.
+    if (errno != ENOENT)
+      filereport::report("users\\tovik.dat",
+                         "the hand-off file cannot be read (" + filereport::reasonOf(errno) +
+                             "), so the program starts as it does without one",
+                         "Make the file writable, or remove what stands in its place");
+    return;
+  }
   // A file cut short gives the bytes it holds; what it lacks keeps its default.
   unsigned char mode[4] = {};
   const std::size_t got = std::fread(mode, 1, sizeof mode, file);
@@ -349,7 +359,12 @@ void readHandOffFile()
   char letter = 0;
   if (got == sizeof mode && std::fread(&letter, 1, 1, file) == 1) p.handOffLetter = letter;
   std::fclose(file);
-  om_remove("users\\tovik.dat");
+  errno = 0;
+  if (om_remove("users\\tovik.dat") != 0)
+    filereport::report("users\\tovik.dat",
+                       "the hand-off file could not be deleted (" + filereport::reasonOf(errno) +
+                           "), so the next start reads it again",
+                       "Delete the file by hand");
 }
 
 const char* firstScriptName(std::int32_t mode, char letter)

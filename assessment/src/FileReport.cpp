@@ -123,7 +123,7 @@ std::string reasonOf(int error)
       return "it is a folder";
     case EACCES:
     case EPERM:
-      return "it is a folder, or access to it is denied";
+      return "it is a folder or a read-only file, or access to it is denied";
     case EROFS:
       return "it lies on a read-only disk";
     case ENOSPC:

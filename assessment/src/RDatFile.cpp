@@ -19,6 +19,7 @@
 #include "assessment/src/FileReport.h"
 #include "assessment/src/ProgressFile.h"
 #include "assessment/src/SoundFlags.h"
+#include "framework/OMFileReplacement.h"
 #include "framework/OMLinkToObj.h"
 #include "framework/OMProgramEnd.h"
 #include "framework/OMSafeSave.h"
@@ -351,8 +352,13 @@ void RDatFile::dumpSlot(std::FILE* file, int index) const
 
 bool RDatFile::dump()
 {
+  // Written beside the dump and put in its place whole: a full disk keeps the previous one.
+  const std::string name = siblingName(".TXT");
+  OMFileReplacement replacement(name);
   // Text mode, as the Windows C library writes it: the lines end CR LF.
-  File file(om_fopen_text(siblingName(".TXT").c_str(), "wt"));
+  File file(replacement.path().empty() || replacement.isDestinationRefused()
+                ? nullptr
+                : om_fopen_text(replacement.path().c_str(), "wt"));
   if (!file) {
     alertBox("Unable to open dump file", 0x3000, "Alert");
     // The program ends with status 0 through its main loop: nothing more of the script runs.
@@ -363,7 +369,17 @@ bool RDatFile::dump()
   std::fprintf(file.get(), "# of used variables = %4d \n", usedCount_);
   for (int i = 0; i < slotCount(); ++i)
     dumpSlot(file.get(), i);
-  return true;
+  errno = 0;
+  bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  written = std::fclose(file.release()) == 0 && written;
+  const int error = errno;
+  if (written && replacement.commit()) return true;
+  filereport::report(name,
+                     "it could not be written (" +
+                         (written ? replacement.whyNot() : filereport::reasonOf(error)) +
+                         "), so it keeps the previous dump",
+                     "Make room on the disk or make the file and its folder writable");
+  return false;
 }
 
 void RDatFile::setNumber(const char* name, int value)

@@ -52,7 +52,7 @@ bool resultFileOpen(const char* name)
   ResultFileState& file = state();
   if (file.out) std::fclose(file.out);
   file.name = name ? name : "";
-  file.temporary = temporaryNameFor(file.name);
+  file.temporary = temporaryBeside(file.name, temporaryNameFor(file.name));
   // Text mode, as the Windows C library writes "wt": the lines end CR LF.
   errno = 0;
   file.out = file.name.empty() ? nullptr : om_fopen_text(file.temporary.c_str(), "wt");
@@ -113,7 +113,13 @@ int resultFileExists(const char* name)
 
 void resultFileRemove(const char* name)
 {
-  if (name) om_remove(name);
+  errno = 0;
+  if (!name || om_remove(name) == 0 || errno == ENOENT) return;
+  filereport::report(
+      name,
+      "this session's results could not be deleted (" + filereport::reasonOf(errno) +
+          "), so the main program will read them",
+      "Make the file writable, or delete it by hand before the main program reads it");
 }
 
 void resultFileRead(const char* name)
@@ -180,8 +186,8 @@ void writeAssessmentResults(DescriptorFile& descriptor)
     const std::string shown = name ? name : "DataFile";
     filereport::reportAndStop(shown,
                               "it cannot be written: its temporary file " +
-                                  temporaryNameFor(shown) + " cannot be made (" +
-                                  filereport::reasonOf(error) + ")",
+                                  temporaryBeside(shown, temporaryNameFor(shown)) +
+                                  " cannot be made (" + filereport::reasonOf(error) + ")",
                               "Make its folder writable, or remove what stands in the way");
     return;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assessment/src/FileReport.h"
 #include "assessment/src/RDatFile.h"
 
 namespace {
@@ -329,6 +331,12 @@ int UserStore::removeUser(const char* name)
   setNumber("totalUsers", count_);
   char file[48];
   std::snprintf(file, sizeof file, "users\\user%d.dat", number);
-  om_remove(file);
+  errno = 0;
+  if (om_remove(file) != 0 && errno != ENOENT)
+    filereport::report(file,
+                       "the removed user's file could not be deleted (" +
+                           filereport::reasonOf(errno) +
+                           "); a new user of that number starts from it",
+                       "Delete the file by hand");
   return 1;
 }

@@ -353,7 +353,9 @@ TEST_F(ResFiles, BrokenFilesAreRefusedCleanly)
 
     // Truncated anywhere: a cut table refuses the file, a cut resource only itself; the
     // resources still whole are read, through the registry too. Either is said in one line,
-    // once a run however often the file is opened again.
+    // once a run however often the file is opened again. A file that lacks no more than the
+    // last alignment unit's padding (3 bytes at most, with a shift of 2) keeps its last
+    // resource, as far as it goes, and says nothing.
     const std::string other = dir.write("other.rsc", good);
     std::map<std::pair<std::string, int>, std::pair<std::int64_t, std::string>> whole;
     std::int64_t firstData = std::int64_t(good.size());
@@ -362,7 +364,13 @@ TEST_F(ResFiles, BrokenFilesAreRefusedCleanly)
       whole[{type, id}] = {stream.dataOffset() + stream.size(), omtest::drain(stream)};
       firstData = std::min<std::int64_t>(firstData, stream.dataOffset());
     }
-    for (std::size_t length = 0; length < good.size(); length += 7) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length < good.size(); length += 7)
+      lengths.push_back(length);
+    for (std::size_t lacking = 1; lacking <= 3; ++lacking)
+      lengths.push_back(good.size() - lacking);
+    for (const std::size_t length : lengths) {
+      const bool onlyPaddingLacks = good.size() - length < 4;
       dir.write("broken.rsc", Bytes(good.begin(), good.begin() + std::ptrdiff_t(length)));
       resetResources();
       forgetResourceReports();
@@ -372,8 +380,11 @@ TEST_F(ResFiles, BrokenFilesAreRefusedCleanly)
       if (std::int64_t(length) >= firstData) {
         EXPECT_TRUE(current) << length;
       }
-      EXPECT_NE(message.find("NE resource file \"" + path + "\""), std::string::npos) << length;
-      EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+      EXPECT_EQ(message.find("NE resource file \"" + path + "\"") == std::string::npos,
+                onlyPaddingLacks)
+          << length;
+      EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), onlyPaddingLacks ? 0 : 1)
+          << message;
       testing::internal::CaptureStderr();
       for (const std::string& again : {other, path})
         EXPECT_EQ(OMNEFile::current().makeCurrent(again.c_str()), again == other || current)
@@ -381,7 +392,12 @@ TEST_F(ResFiles, BrokenFilesAreRefusedCleanly)
       openResFile(path.c_str(), 1);
       for (const auto& [type, id] : resources) {
         const auto& [end, bytes] = whole[{type, id}];
-        const std::string expected = end <= std::int64_t(length) ? bytes : "";
+        const std::int64_t lacking = end - std::int64_t(length);
+        const std::int64_t start = end - std::int64_t(bytes.size());
+        const std::string expected = lacking <= 0 ? bytes
+                                     : lacking < 4 && start < std::int64_t(length)
+                                         ? bytes.substr(0, length - start)
+                                         : "";
         OMIStreamDLL16 stream(id, type, path.c_str(), -1, nullptr);
         EXPECT_EQ(omtest::drain(stream), expected) << type << id << " cut at " << length;
         std::unique_ptr<OMIStream> indexed = openResourceStream(id, type, 64);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -310,12 +311,15 @@ TEST_F(OMWaveSoundTest, OutputThatRanDryIsReportedOnceToStallListeners)
 TEST_F(OMWaveSoundTest, HeadersGiveLengthRateAndDataOffset)
 {
   const Bytes samples = pattern(22050, {140, 90}, 3);
+  const Bytes few = {200, 60, 220};
   struct Case {
     const char* what;
     Bytes image;
     std::int32_t length, offset;
     std::uint32_t rate;
     bool plays;
+    // Played through at the sink's rate: these samples are heard, then it finishes.
+    std::optional<Bytes> heard = std::nullopt;
   };
   // Odd-sized chunks before "fmt " and before "data", with and without a pad byte after them.
   const Bytes odd(3, 7), format = wavewriter::formatChunk(1, 1, 8, 22050);
@@ -326,6 +330,25 @@ TEST_F(OMWaveSoundTest, HeadersGiveLengthRateAndDataOffset)
   const wavewriter::Chunks oddFirst = {{"JUNK", odd}, {"fmt ", format}};
   const wavewriter::Chunks oddBeforeData = {{"fmt ", format}, {"LIST", odd}};
   const wavewriter::Chunks oddBeforeUnknown = {{"fmt ", format}, {"LIST", odd}, {"abcd", {1, 2}}};
+  // Formats the mixer plays though the plain 16-byte chunk does not say so.
+  Bytes shortFormat = wavewriter::formatChunk(1, 1, 8, kRate);
+  shortFormat.resize(14);
+  const Bytes extensible = wavewriter::riffImage(
+      {{"fmt ", wavewriter::extensibleFormatChunk(1, kRate)}, {"data", samples}});
+  const Bytes extensibleFloat = wavewriter::riffImage(
+      {{"fmt ", wavewriter::extensibleFormatChunk(3, kRate)}, {"data", samples}});
+  // Data lengths past the end of the stream: a cut file, and the length a streaming writer
+  // leaves when it never comes back to set it.
+  Bytes cut = wavewriter::waveImage(kRate, samples);
+  cut.resize(cut.size() - 100);
+  Bytes unset = wavewriter::waveImage(kRate, samples);
+  for (std::size_t i = 40; i < 44; ++i)
+    unset[i] = 0xFF;
+  Bytes cutResource = wavewriter::soundResource(1, false, kRate, samples);
+  cutResource.resize(cutResource.size() - 100);
+  const Bytes kept(samples.begin(), samples.end() - 100);
+  Bytes headerOnly = wavewriter::soundResource(2, true, kRate, samples);
+  headerOnly.resize(60);
   const std::vector<Case> cases = {
       {"riff", wavewriter::waveImage(11025, samples), 22050, 44, 11025, true},
       {"odd chunk padded", wavewriter::waveImage(22050, samples, {{"LIST", odd}}), 22050, 56, 22050,
@@ -343,6 +366,14 @@ TEST_F(OMWaveSoundTest, HeadersGiveLengthRateAndDataOffset)
       {"format 2", wavewriter::soundResource(2, false, 11025, samples), 22050, 36, 11025, true},
       {"format 2 extended", wavewriter::soundResource(2, true, 8000, samples), 22050, 78, 8000,
        true},
+      {"14-byte format chunk", wavewriter::riffImage({{"fmt ", shortFormat}, {"data", samples}}),
+       22050, 42, kRate, true, samples},
+      {"extensible 8-bit PCM", extensible, 22050, 68, kRate, true, samples},
+      {"extensible float refused", extensibleFloat, 0, 0, kRate, false},
+      {"riff cut short", cut, 22050 - 100, 44, kRate, true, kept},
+      {"riff length unset", unset, 22050, 44, kRate, true, samples},
+      {"format 1 cut short", cutResource, 22050 - 100, 42, kRate, true, kept},
+      {"format 2 extended, cut in its header", headerOnly, 0, 60, kRate, true, Bytes()},
       {"16-bit refused", wavewriter::waveImageOfFormat(1, 1, 16, 11025, samples), 0, 0, 11025,
        false},
       {"stereo refused", wavewriter::waveImageOfFormat(1, 2, 8, 11025, samples), 0, 0, 11025,
@@ -350,10 +381,20 @@ TEST_F(OMWaveSoundTest, HeadersGiveLengthRateAndDataOffset)
       {"unknown", Bytes(100, 9), 0, 0, 11025, false},
       {"empty", Bytes(), 0, 0, 11025, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path =
-        folder.write(std::string(c.what) + ".snd", std::string(c.image.begin(), c.image.end()));
+  std::vector<Case> all = cases;
+  // Sound resources of a few samples are as long as their header, or a little longer.
+  for (int format : {1, 2})
+    for (bool extended : {false, true})
+      for (std::size_t count = 0; count <= few.size(); ++count) {
+        const Bytes some(few.begin(), few.begin() + std::ptrdiff_t(count));
+        const std::int32_t offset = format == 1 ? (extended ? 84 : 42) : (extended ? 78 : 36);
+        all.push_back({"few samples", wavewriter::soundResource(format, extended, kRate, some),
+                       std::int32_t(count), offset, kRate, true, some});
+      }
+  for (const Case& c : all) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.image.size()));
+    const std::string path = folder.write("case" + std::to_string(&c - all.data()) + ".snd",
+                                          std::string(c.image.begin(), c.image.end()));
     OMIStreamFile stream(path.c_str(), -1, nullptr);
     OMWaveSound sound(&stream, 1);
     EXPECT_EQ(sound.length(), c.length);
@@ -362,14 +403,22 @@ TEST_F(OMWaveSoundTest, HeadersGiveLengthRateAndDataOffset)
     EXPECT_EQ(sound.lastSample(), c.length - 1);
     EXPECT_EQ(sound.isLoaded(), c.plays);
     EXPECT_EQ(sound.durationMs(), std::int32_t(std::int64_t(c.length) * 1000 / c.rate));
+    if (!c.heard) continue;
+    std::fill(std::begin(counts), std::end(counts), 0);
+    const OMLinkToFct finished(countCall, 1);
+    sound.setFinishedLink(&finished);
+    heard_.clear();
+    sink.takeCaptured();
+    if (sound.play(1) != 1) {
+      ADD_FAILURE() << "does not play";
+      continue;
+    }
+    run(std::uint32_t(c.length) * 1000 / kRate + 200);
+    Bytes expected = *c.heard;
+    expected.resize(expected.size() + kBlock, 128);
+    expectBytes(heard(), expected);
+    EXPECT_EQ(counts[1], 1);
   }
-  // A length beyond the data is refused.
-  Bytes cut = wavewriter::waveImage(11025, samples);
-  cut.resize(cut.size() - 100);
-  const std::string path = folder.write("cut.wav", std::string(cut.begin(), cut.end()));
-  OMIStreamFile stream(path.c_str(), -1, nullptr);
-  OMWaveSound sound(&stream, 0);
-  EXPECT_EQ(sound.play(1), 0);
 }
 
 TEST_F(OMWaveSoundTest, AnEmptySoundPlaysAsSilenceAndFinishes)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/OMCachedFile.h"
 #include "framework/OMCursor.h"
 #include "game/EverythingPause.h"
 #include "game/RWorldPort.h"
@@ -213,14 +214,20 @@ TEST_F(TransitionFunctionsTest, TheTransitionSoundPlaysInOneBufferOfTwo)
   const int resourceBytes = resource->load(0);
   ASSERT_GT(resourceBytes, 22050);
 
-  run("PlayTransitionSound 32\r");
-  EXPECT_TRUE(isTransitionSoundPlaying());
-  EXPECT_EQ(ringCount(), 2);
-  EXPECT_EQ(blockBytes(), resourceBytes);
-  EXPECT_NEAR(double(loud(listen(1500))) / sinkRate, 1.0, 0.1);
-  EXPECT_FALSE(isTransitionSoundPlaying());
-  EXPECT_EQ(ringCount(), ring);
-  EXPECT_EQ(blockBytes(), bytes);
+  // Read from the file, and from the file cache, whose streams come loaded.
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "read from the file");
+    if (cached) cacheFile((work / "game.rsc").c_str())->waitLoaded();
+    run("PlayTransitionSound 32\r");
+    EXPECT_TRUE(isTransitionSoundPlaying());
+    EXPECT_EQ(ringCount(), 2);
+    EXPECT_EQ(blockBytes(), resourceBytes);
+    EXPECT_NEAR(double(loud(listen(1500))) / sinkRate, 1.0, 0.1);
+    EXPECT_FALSE(isTransitionSoundPlaying());
+    EXPECT_EQ(ringCount(), ring);
+    EXPECT_EQ(blockBytes(), bytes);
+  }
+  uncacheFile((work / "game.rsc").c_str());
 
   // Stopped while it plays: at once, and the script goes on.
   run("PlayTransitionSound 32\r");

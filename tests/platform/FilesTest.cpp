@@ -4,12 +4,15 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "tests/support/TempFolder.h"
 
@@ -71,11 +74,111 @@ TEST_F(FilesTest, StatReportsSizeFolderAndWriteBit)
   EXPECT_EQ(status.st_mode & _S_IFMT, _S_IFDIR);
   EXPECT_EQ(_stat("E:\\data\\nothing", &status), -1);
 
-  // Read-only is the file's own mark, which root sees as well.
+  // A file no one may write is read-only, whoever asks (root too).
   std::filesystem::permissions(temp / "Data/file.bin", std::filesystem::perms::owner_read,
                                std::filesystem::perm_options::replace);
   ASSERT_EQ(_stat("E:\\data\\file.bin", &status), 0);
   EXPECT_FALSE(status.st_mode & _S_IWRITE);
+}
+
+// As Windows does: a folder is never deleted as a file (DeleteFileA, the C library's remove
+// and _unlink fail with access denied), and a read-only file is neither deleted, nor opened
+// for writing or emptied, nor replaced by a rename; it is still read.
+TEST_F(FilesTest, FoldersAndReadOnlyFilesAreRefusedAsWindowsRefusesThem)
+{
+  const char* folder = "E:\\Data\\Folder";
+  const char* locked = "e:\\DATA\\locked.dat";
+  const auto handleOpened = [](const char* path, DWORD access, DWORD disposition) {
+    HANDLE file = CreateFileA(path, access, 0, nullptr, disposition, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  };
+  const auto streamOpened = [](FILE* file) {
+    if (file) std::fclose(file);
+    return file != nullptr;
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> call;
+    bool done;
+    DWORD error;  // the last error when refused; the C library's calls also set errno EACCES
+  } cases[] = {
+      {"DeleteFileA on a folder", [&] { return DeleteFileA(folder) != FALSE; }, false,
+       ERROR_ACCESS_DENIED},
+      {"remove on a folder", [&] { return om_remove(folder) == 0; }, false, ERROR_ACCESS_DENIED},
+      {"_unlink on a folder", [&] { return _unlink(folder) == 0; }, false, ERROR_ACCESS_DENIED},
+      {"DeleteFileA on a read-only file", [&] { return DeleteFileA(locked) != FALSE; }, false,
+       ERROR_ACCESS_DENIED},
+      {"remove on a read-only file", [&] { return om_remove(locked) == 0; }, false,
+       ERROR_ACCESS_DENIED},
+      {"_unlink on a read-only file", [&] { return _unlink(locked) == 0; }, false,
+       ERROR_ACCESS_DENIED},
+      {"CreateFileA writing", [&] { return handleOpened(locked, GENERIC_WRITE, OPEN_EXISTING); },
+       false, ERROR_ACCESS_DENIED},
+      {"CreateFileA emptying", [&] { return handleOpened(locked, GENERIC_READ, CREATE_ALWAYS); },
+       false, ERROR_ACCESS_DENIED},
+      {"CreateFileA reading", [&] { return handleOpened(locked, GENERIC_READ, OPEN_EXISTING); },
+       true, ERROR_SUCCESS},
+      {"_open writing", [&] { return _open(locked, _O_WRONLY) >= 0; }, false, ERROR_ACCESS_DENIED},
+      {"fopen \"wb\"", [&] { return streamOpened(om_fopen(locked, "wb")); }, false,
+       ERROR_ACCESS_DENIED},
+      {"fopen \"ab\"", [&] { return streamOpened(om_fopen(locked, "ab")); }, false,
+       ERROR_ACCESS_DENIED},
+      {"fopen \"rb+\"", [&] { return streamOpened(om_fopen(locked, "rb+")); }, false,
+       ERROR_ACCESS_DENIED},
+      {"text fopen \"wt\"", [&] { return streamOpened(om_fopen_text(locked, "wt")); }, false,
+       ERROR_ACCESS_DENIED},
+      {"fopen \"rb\"", [&] { return streamOpened(om_fopen(locked, "rb")); }, true, ERROR_SUCCESS},
+      {"MoveFileExA over it",
+       [&] { return MoveFileExA("E:\\data\\new.dat", locked, MOVEFILE_REPLACE_EXISTING) != FALSE; },
+       false, ERROR_ACCESS_DENIED},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    temp.makeFolder("Data/Folder");
+    temp.write("Data/new.dat", "new");
+    std::filesystem::remove(temp / "Data/locked.dat");
+    temp.write("Data/locked.dat", "kept");
+    std::filesystem::permissions(temp / "Data/locked.dat", std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+    SetLastError(ERROR_SUCCESS);
+    errno = 0;
+    EXPECT_EQ(each.call(), each.done);
+    if (!each.done) {
+      EXPECT_EQ(GetLastError(), each.error);
+      if (std::string(each.what).find("A ") == std::string::npos) {
+        EXPECT_EQ(errno, EACCES);
+      }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "Data/Folder"));
+    EXPECT_EQ(readHostFile(temp / "Data/locked.dat"), "kept");
+  }
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(locked, &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(found.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  FindClose(find);
+}
+
+// A file has one identity whatever name, letter case or drive reaches it.
+TEST_F(FilesTest, FileInformationNamesOneFileWhateverThePath)
+{
+  temp.write("Data/one.dat", "1");
+  temp.write("Data/two.dat", "2");
+  ScopedEnv driveF{"OM_DRIVE_F", temp / "Data"};
+  const auto identity = [](const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    EXPECT_TRUE(GetFileInformationByHandle(file, &information)) << path;
+    CloseHandle(file);
+    return std::make_tuple(information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                           information.nFileIndexLow, information.nFileSizeLow);
+  };
+  EXPECT_EQ(identity("E:\\Data\\one.dat"), identity("e:\\DATA\\ONE.DAT"));
+  EXPECT_EQ(identity("E:\\Data\\one.dat"), identity("F:\\One.dat"));
+  EXPECT_NE(identity("E:\\Data\\one.dat"), identity("E:\\Data\\two.dat"));
+  EXPECT_FALSE(GetFileInformationByHandle(INVALID_HANDLE_VALUE, nullptr));
 }
 
 TEST_F(FilesTest, RemoveUnlinkAndRenameTakeWindowsPaths)

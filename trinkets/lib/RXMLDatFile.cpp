@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,15 +218,22 @@ bool RXMLDatFile::write()
   const std::string temporary = path_ + ".tmp";
   forgetQueriedFile(path_.c_str());
   bool saved = false;
+  errno = 0;
   if (FILE* out = om_fopen(temporary.c_str(), "wt")) {
     saved = document_->write(out) && std::fflush(out) == 0 && _commit(_fileno(out)) == 0;
     saved = std::fclose(out) == 0 && saved;
   }
+  const int error = errno;
+  const bool written = saved;
   saved = saved && MoveFileExA(temporary.c_str(), path_.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!saved) {
     om_remove(temporary.c_str());
-    OutputDebugStringA(("RXMLDatFile: \"" + path_ + "\" not written\n").c_str());
+    const std::string why = written      ? "a folder or a read-only file is in its place"
+                            : error != 0 ? std::strerror(error)
+                                         : "the disk refused it";
+    std::fprintf(stderr, "%s could not be written (%s); it keeps what it held\n", path_.c_str(),
+                 why.c_str());
     return false;
   }
   ++writeCount_;

@@ -12,8 +12,8 @@
 #include <windows.h>
 
 #include "platform/src/kernel/Codepage.h"
-#include "platform/src/kernel/FileAttributes.h"
 #include "platform/src/kernel/HandleTable.h"
+#include "platform/src/kernel/ReadOnlyFiles.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
 namespace omwin {

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/host/HostActivity.h"
-#include "platform/src/kernel/FileAttributes.h"
 #include "platform/src/kernel/LastError.h"
+#include "platform/src/kernel/ReadOnlyFiles.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
 namespace {
@@ -90,6 +90,11 @@ int _open(const char* path, int flags, ...)
   std::string storage;
   const char* host = mapped(path, storage);
   if (!host) return -1;
+  if (((flags & 3) != _O_RDONLY || (flags & _O_TRUNC)) && omwin::isReadOnlyHostFile(host)) {
+    errno = EACCES;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
   const int fd = ::open(host, hostOpenFlags(flags), hostPermission(permission));
   if (fd < 0) {
     omwin::setLastErrorFromErrno(errno);
@@ -161,6 +166,11 @@ int _unlink(const char* path)
   std::string storage;
   const char* host = mapped(path, storage);
   if (!host) return -1;
+  if (omwin::refusesRemoval(host)) {
+    errno = EACCES;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
   return ::unlink(host) == 0 ? 0 : -1;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/src/kernel/AtomicFile.h"
 #include "platform/src/kernel/LastError.h"
+#include "platform/src/kernel/ReadOnlyFiles.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
 namespace {
@@ -179,20 +180,30 @@ bool mapFilePath(const char* path, std::string& host)
   return true;
 }
 
+// A mode that writes ("w", "a", "+") on a read-only file: refused, as Windows refuses it.
+bool refusesWriting(const std::string& host, const std::string& mode)
+{
+  if (mode.find_first_of("wa+") == std::string::npos || !omwin::isReadOnlyHostFile(host))
+    return false;
+  errno = EACCES;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
+}
+
 }  // namespace
 
 FILE* om_fopen_text(const char* path, const char* mode)
 {
   if (!mode || !isTextWriteMode(mode)) return om_fopen(path, mode);
   std::string host;
-  if (!mapFilePath(path, host)) return nullptr;
+  if (!mapFilePath(path, host) || refusesWriting(host, mode)) return nullptr;
   return openTextForWriting(host, mode[0] == 'a');
 }
 
 FILE* om_fopen(const char* path, const char* mode)
 {
   std::string host;
-  if (!mode || !mapFilePath(path, host)) return nullptr;
+  if (!mode || !mapFilePath(path, host) || refusesWriting(host, mode)) return nullptr;
   if (isTextReadMode(mode)) return openTextForReading(host);
   FILE* file = std::fopen(host.c_str(), hostMode(mode).c_str());
   if (!file) omwin::setLastErrorFromErrno(errno);
@@ -203,6 +214,11 @@ int om_remove(const char* path)
 {
   std::string host;
   if (!mapPath(path, host)) return -1;
+  if (omwin::refusesRemoval(host)) {
+    errno = EACCES;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
   return std::remove(host.c_str());
 }
 

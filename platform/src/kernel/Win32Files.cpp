@@ -16,6 +16,7 @@
 #include "platform/src/kernel/FileObject.h"
 #include "platform/src/kernel/HandleTable.h"
 #include "platform/src/kernel/LastError.h"
+#include "platform/src/kernel/ReadOnlyFiles.h"
 #include "platform/src/kernel/WindowsPaths.h"
 
 namespace omwin {
@@ -78,6 +79,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
   }
   const auto host = omwin::hostPathFor(fileName);
   if (!host) return INVALID_HANDLE_VALUE;
+  const bool changes = (desiredAccess & GENERIC_WRITE) != 0 ||
+                       creationDisposition == CREATE_ALWAYS ||
+                       creationDisposition == TRUNCATE_EXISTING;
+  if (changes && omwin::isReadOnlyHostFile(*host)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   const bool existed = ::access(host->c_str(), F_OK) == 0;
   const mode_t permission = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   const int fd = ::open(host->c_str(), flags, permission);
@@ -176,6 +184,28 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
   return static_cast<DWORD>(size);
 }
 
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
+{
+  const auto object = fileFor(file);
+  struct stat status;
+  if (!object || !information || ::fstat(object->descriptor(), &status) != 0) return FALSE;
+  *information = BY_HANDLE_FILE_INFORMATION{};
+  information->dwFileAttributes = omwin::isReadOnlyStatus(status)
+                                      ? FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY
+                                      : FILE_ATTRIBUTE_ARCHIVE;
+  const auto device = static_cast<std::uint64_t>(status.st_dev);
+  information->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  information->nFileSizeLow = static_cast<DWORD>(size);
+  information->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);
+  const auto index = static_cast<std::uint64_t>(status.st_ino);
+  information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  information->nFileIndexLow = static_cast<DWORD>(index);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 BOOL DeleteFileA(LPCSTR fileName)
 {
   if (!fileName) {
@@ -185,7 +215,8 @@ BOOL DeleteFileA(LPCSTR fileName)
   const auto host = omwin::hostPathFor(fileName);
   if (!host) return FALSE;
   struct stat status;
-  if (::stat(host->c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::stat(host->c_str(), &status) == 0 &&
+      (S_ISDIR(status.st_mode) || omwin::isReadOnlyStatus(status))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -216,8 +247,9 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
       SetLastError(ERROR_ALREADY_EXISTS);
       return FALSE;
     }
-    // Only a file replaces a file.
-    if (S_ISDIR(targetStatus.st_mode) || S_ISDIR(sourceStatus.st_mode)) {
+    // Only a file replaces a file, and not a read-only one.
+    if (S_ISDIR(targetStatus.st_mode) || S_ISDIR(sourceStatus.st_mode) ||
+        omwin::isReadOnlyStatus(targetStatus)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }

@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "framework/OMProgramEnd.h"
+#include "framework/OMResourceReport.h"
 
 namespace {
 
@@ -57,8 +61,13 @@ void reportScriptFault(const std::string& script, long line, const std::string& 
 
 void debugLog(const char* text)
 {
+  errno = 0;
   std::FILE* file = om_fopen("debug.txt", "at");
-  if (!file) return;
-  std::fprintf(file, "%s\n", text);
-  std::fclose(file);
+  bool written = file && std::fprintf(file, "%s\n", text) >= 0;
+  written = file && std::fclose(file) == 0 && written;
+  // Said once a run: a script says many lines.
+  if (!written)
+    sayOnce(std::string("debug.txt cannot be written (") +
+            (errno != 0 ? std::strerror(errno) : "the disk refused it") +
+            "): what the scripts say is lost");
 }
