@@ -1,5 +1,6 @@
 #include "framework/OMApp.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/OMCanvas.h"
@@ -315,6 +316,7 @@ void OMApp::addTask(OMTask* task)
   if (task) {
     tasks_.remove(task);
     tasks_.add(task);
+    if (walkingTasks_) joinedDuringWalk_.push_back(task);
   }
   unlock();
 }
@@ -381,8 +383,24 @@ void OMApp::runPass()
   if (waitMode_) return;
   idle();
   lock();
-  tasks_.forEach([](OMTask* task) { OMTask::runOnce(task); });
+  runTasks();
   unlock();
+}
+
+void OMApp::runTasks()
+{
+  // A task added during the walk, or added again, waits for the next pass: work that keeps
+  // adding work would otherwise keep this pass going for ever.
+  const bool outermost = !walkingTasks_;
+  walkingTasks_ = true;
+  tasks_.forEach([this](OMTask* task) {
+    if (std::find(joinedDuringWalk_.begin(), joinedDuringWalk_.end(), task) ==
+        joinedDuringWalk_.end())
+      OMTask::runOnce(task);
+  });
+  if (!outermost) return;
+  walkingTasks_ = false;
+  joinedDuringWalk_.clear();
 }
 
 void OMApp::activateApp()

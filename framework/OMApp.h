@@ -120,6 +120,7 @@ class OMApp {
   void releaseDirectDraw();
   void lock();
   void unlock();
+  void runTasks();
 
   std::string productName_;
   std::string productVersion_;
@@ -145,6 +146,9 @@ class OMApp {
   IDirectDraw2* directDraw2_ = nullptr;
   CRITICAL_SECTION section_{};
   bool lockTaskList_ = true;
+  // The tasks added while the loop walks the list, which wait for the next pass.
+  std::vector<const OMTask*> joinedDuringWalk_;
+  bool walkingTasks_ = false;
 
   std::vector<HeldKey> heldKeys_;
   bool modeCancelPending_ = false;

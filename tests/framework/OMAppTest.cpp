@@ -53,7 +53,8 @@ class AppTest : public ::testing::Test {
 TEST_F(AppTest, TasksRunByWordAndMayChangeTheListWhileTheyRun)
 {
   // 1 removes itself; 2 (word 5) adds 5 (word 5, equal) and 6 (word 9, higher) and 7 (word 0,
-  // lower): the first two run in the same pass, the lower one from the next pass on.
+  // lower): all three run from the next pass on, wherever their word puts them, so that work
+  // which adds work cannot keep a pass going.
   static OMTask* tasks[8];
   struct Effects {
     static OMWord run(OMWord id)
@@ -80,7 +81,7 @@ TEST_F(AppTest, TasksRunByWordAndMayChangeTheListWhileTheyRun)
   for (int id : {3, 2, 1})
     app().addTask(tasks[id]);
   omtest::runPasses(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"t1", "t2", "t5", "t3", "t6"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"t1", "t2", "t3"}));
   log.clear();
   tasks[3]->suspend();
   app().addTask(tasks[2]);  // re-adding moves it behind its equal, 5

@@ -262,7 +262,9 @@ TEST_F(ResourcePortTest, SteppingClockRunsBackgroundCachingTheSameEveryTime)
   std::set<std::pair<long, std::uint32_t>> ends;
   {
     MachineLoad load;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // The first caching registers the jobs' task, which joins the loop at the next pass; every
+    // later one finds it there, as every caching after the first in a run of the game does.
+    for (int attempt = -1; attempt < 20; ++attempt) {
       std::remove("debug.txt");
       run("a=RResourcePort\rset a DLLCached onFile\rplay a uncacheAllDLLs 1\r"
           "play a cacheDLL \"big.rsc\" 1\r");
@@ -272,7 +274,7 @@ TEST_F(ResourcePortTest, SteppingClockRunsBackgroundCachingTheSameEveryTime)
         app_->runPass();
         ++passes;
       }
-      ends.insert({passes, omhost::clockMilliseconds() - start});
+      if (attempt >= 0) ends.insert({passes, omhost::clockMilliseconds() - start});
     }
   }
   omhost::useManualClock();

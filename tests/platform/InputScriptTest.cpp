@@ -67,6 +67,8 @@ TEST_F(InputScriptTest, MalformedScriptsAreRefused)
   EXPECT_FALSE(host->parseInputScript("key NoSuchKey\n", error));
   EXPECT_FALSE(host->parseInputScript("at soon click 1 2\n", error));
   EXPECT_FALSE(host->parseInputScript("move 1 2 3\n", error));
+  EXPECT_FALSE(host->parseInputScript("signal KILL\n", error));
+  EXPECT_FALSE(host->parseInputScript("signal TERM INT\n", error));
   EXPECT_TRUE(host->scriptFinished());
   EXPECT_FALSE(host->loadInputScript("/nonexistent/input.txt", error));
 }

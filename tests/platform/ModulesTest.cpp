@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/src/kernel/WindowsPaths.h"
 #include "tests/support/TempFolder.h"
@@ -47,6 +50,27 @@ TEST_F(ModulesTest, PluginsLoadThroughWindowsPathsAndRunTheirInitialisers)
   EXPECT_TRUE(FreeLibrary(plugin));
   EXPECT_TRUE(FreeLibrary(plugin));
   EXPECT_FALSE(FreeLibrary(plugin));
+  EXPECT_EQ(GetModuleHandleA("Sparkle.qzl"), nullptr);
+}
+
+// Threads that load and free one library at once: each load answers the library with its
+// initialisers run, and it goes when every load has been freed.
+TEST_F(ModulesTest, LoadsFromSeveralThreadsAtOnceAreEachCounted)
+{
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&failures] {
+      for (int i = 0; i < 200; ++i) {
+        HMODULE plugin = LoadLibraryA("F:\\Plugins\\Sparkle.qzl");
+        const auto initialised = reinterpret_cast<InitialisedFunction>(
+            GetProcAddress(plugin, "samplePluginInitialised"));
+        if (!initialised || initialised() != 1 || !FreeLibrary(plugin)) ++failures;
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(GetModuleHandleA("Sparkle.qzl"), nullptr);
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/OMEdition.h"
@@ -271,6 +276,54 @@ TEST_F(PluginTest, NameWithADotLoadsThatFileForTheClassBeforeTheDot)
   EXPECT_EQ(recordCount(), before + 1);
   ASSERT_EQ(findTrinketClass("tplugthing"), 1);
   EXPECT_NE(currentTrinketRecord()->module(), nullptr);
+}
+
+// What a call answers in a child process of its own, within the time; "no answer" when the
+// call did not end, so that a call that never ends fails the test instead of holding it.
+std::string answerApart(const std::function<std::string()>& call, int seconds)
+{
+  int channel[2];
+  if (pipe(channel) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string answer = call();
+    const bool written =
+        write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    _exit(written ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string answer;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      close(channel[0]);
+      return "no answer";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  char buffer[512];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, static_cast<std::size_t>(got));
+  close(channel[0]);
+  return answer;
+}
+
+// A library whose static initialisers ask about modules (their own handle, file and
+// resources) and make an object of another library's class, which loads that library
+// meanwhile, is answered as on Windows; the object the script asked for still gets the
+// argument it was made with.
+TEST_F(PluginTest, ALibraryMayAskAboutModulesWhileItLoads)
+{
+  const std::string answers = answerApart(
+      [] {
+        const auto asker = createTrinketByName("TPlugAsker", "9", scriptArgTerminator);
+        return std::string(asker ? asker->getProperty("answers") : "no object");
+      },
+      60);
+  EXPECT_EQ(answers, "handle; TPlugAsker.qzl; read while loading; thing 5; made with 9");
 }
 
 TEST_F(PluginTest, LoadingWithoutANameLoadsEveryLibraryOfTheFolder)

@@ -69,3 +69,20 @@ const char* popScriptArg()
   scriptArgs->cursor.next();
   return parameter->text();
 }
+
+std::vector<std::string> keptScriptArgs()
+{
+  std::vector<std::string> texts;
+  if (scriptArgs)
+    scriptArgs->list.forEach(
+        [&texts](OMSParameter* parameter) { texts.emplace_back(parameter->text()); });
+  return texts;
+}
+
+void restoreScriptArgs(const std::vector<std::string>& texts)
+{
+  clearScriptArgs();
+  for (const std::string& text : texts)
+    pushScriptArg(text.c_str());
+  rewindScriptArgs();
+}

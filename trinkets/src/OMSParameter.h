@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // Ends the argument lists of callMethod and createTrinketByName: a text whose first byte is 1.
 extern const char scriptArgTerminator[];
@@ -25,6 +27,11 @@ void pushScriptArg(const char* text);
 void rewindScriptArgs();
 // The next argument, or the empty text when none is left. Valid until the next clear.
 const char* popScriptArg();
+
+// The texts on the stack, in order, and putting them back (read again from the first): the
+// class registry keeps them over a library's load, whose initialisers may make objects.
+std::vector<std::string> keptScriptArgs();
+void restoreScriptArgs(const std::vector<std::string>& texts);
 
 // Called by the class registry with its first and last record.
 void createScriptArgs();

@@ -135,7 +135,11 @@ void loadOnePlugin(const char* name)
   if (fileName.size() > static_cast<std::size_t>(trinketNameLimit)) return;
   if (findRecord(className.c_str())) return;
   // A missing library is tried again at the next lookup: a content folder may gain the file.
+  // Its initialisers may make objects through the argument stack, which holds the arguments of
+  // the object being made.
+  const std::vector<std::string> arguments = keptScriptArgs();
   HMODULE module = loadPluginLibrary(fileName.c_str());
+  restoreScriptArgs(arguments);
   if (!module) return;
   // A library that registered no class of that name stays loaded, and no record keeps it.
   if (TrinketRecord* record = findRecord(className.c_str())) record->setModule(module);

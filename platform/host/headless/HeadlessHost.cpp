@@ -1,6 +1,7 @@
 #include "platform/host/headless/HeadlessHost.h"
 #include "platform/host/WindowLayerHooks.h"
 
+#include <signal.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -108,6 +109,16 @@ bool isSnapName(const std::string& name)
   });
 }
 
+// The host's signals that ask a program to end, by the names an input script gives them; 0 for
+// another name.
+int exitSignalNamed(const std::string& name)
+{
+  if (name == "TERM") return SIGTERM;
+  if (name == "INT") return SIGINT;
+  if (name == "HUP") return SIGHUP;
+  return 0;
+}
+
 // The clicks of an OM_DIALOG_ANSWER setting, in order: the controls after "+", then the button.
 std::deque<int> dialogClicks(const char* setting)
 {
@@ -193,6 +204,11 @@ bool HeadlessHost::nextInput(InputEvent& event, bool wait)
     }
     TimedEvent next = std::move(scripted_.front());
     scripted_.pop_front();
+    if (next.signal != 0) {
+      // Taken by the program's next look at its input, before what the script holds for later.
+      ::raise(next.signal);
+      return false;
+    }
     if (next.snap.empty()) {
       event = next.event;
       return true;
@@ -440,6 +456,18 @@ bool HeadlessHost::parseInputScript(const std::string& text, std::string& error)
         return false;
       }
       parsed.push_back(TimedEvent{due, InputEvent{}, {}, true});
+      continue;
+    }
+    if (command == "signal") {
+      std::string name, extra;
+      const int signal = (words >> name) && !(words >> extra) ? exitSignalNamed(name) : 0;
+      if (signal == 0) {
+        error = "input script line " + std::to_string(number) + ": bad signal name";
+        return false;
+      }
+      TimedEvent sent{due, InputEvent{}, {}};
+      sent.signal = signal;
+      parsed.push_back(sent);
       continue;
     }
     if (command == "snap") {

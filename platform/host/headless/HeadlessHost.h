@@ -29,7 +29,8 @@ namespace omhost {
 // release: F5, Enter, Esc, Left, a, ...); keydown NAME; keyup NAME; text WORD... (typed with
 // Shift where needed); close; activate; deactivate; snap NAME (see snap(); NAME is made of
 // letters, digits, "-", "_" and ".", not first); raised (the lines after it wait until another
-// copy of the program has brought this one forward).
+// copy of the program has brought this one forward); signal TERM, INT or HUP (the program gets
+// that signal, at that moment of its run, whatever it is doing).
 //
 // Unattended runs: OM_CLOCK=step:MS runs the host clock as a stepping clock (HostClock.h) from
 // 0; OM_AUDIO_CAPTURE=file keeps what the audio sink consumes from the start and writes it as a
@@ -114,6 +115,7 @@ class HeadlessHost : public Host {
     InputEvent event;
     std::string snap;
     bool untilRaised = false;
+    int signal = 0;
   };
 
   std::deque<InputEvent> pending_;

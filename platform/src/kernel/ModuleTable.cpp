@@ -86,6 +86,13 @@ bool isFile(const std::string& hostPath)
   return ::stat(hostPath.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// The library of a shared object whose initialisers run, for a question they ask about it:
+// dlopen has not handed it over yet, but it is open. The caller closes this extra reference.
+void* libraryUnderLoad(const std::string& hostPath)
+{
+  return ::dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+}
+
 std::string programHostPath()
 {
   std::vector<char> buffer(4096);
@@ -179,26 +186,43 @@ void ModuleTable::registerBuiltIn(const char* baseName, const Export* exports, i
 
 HMODULE ModuleTable::loadSharedObject(const std::string& hostPath, const std::string& baseName)
 {
-  std::lock_guard lock(mutex_);
-  for (auto& [handle, module] : modules_) {
-    if (module.kind == Kind::SharedObject && module.hostPath == hostPath) {
-      ++module.references;
-      return reinterpret_cast<HMODULE>(handle);
+  // One load at a time, as under the Windows loader's lock; a load that a library's
+  // initialisers make nests, and gets that library itself at once when it is the one loading.
+  std::lock_guard loads(loadMutex_);
+  std::uintptr_t handle = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [each, module] : modules_) {
+      if (module.kind == Kind::SharedObject && module.hostPath == hostPath) {
+        ++module.references;
+        return reinterpret_cast<HMODULE>(each);
+      }
     }
+    handle = nextHandle_;
+    nextHandle_ += 0x10000;
+    Module& module = modules_[handle];
+    module = Module{Kind::SharedObject, baseName, hostPath, nullptr, 1, nullptr};
+    module.loading = true;
   }
-  // Static initialisers run inside dlopen; they may register classes but not load modules.
+  // The static initialisers run inside dlopen, without the table's lock: they may ask about
+  // modules, their own among them, and load further libraries.
   void* library = ::dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = ::dlerror();
+  const char* why = library ? nullptr : ::dlerror();
+  std::unique_lock lock(mutex_);
+  Module& module = modules_.at(handle);
+  module.loading = false;
+  // Freed by its own initialisers as often as it was loaded: it goes again at once.
+  if (!library || module.references <= 0) {
+    modules_.erase(handle);
+    lock.unlock();
+    if (library) ::dlclose(library);
     trace("LoadLibraryA(\"" + hostPath + "\"): " + (why ? why : "cannot load"));
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
-  const std::uintptr_t handle = nextHandle_;
-  nextHandle_ += 0x10000;
-  const auto* resources =
+  module.library = library;
+  module.resources =
       static_cast<const OMResourceTable*>(::dlsym(library, OM_MODULE_RESOURCES_SYMBOL));
-  modules_[handle] = Module{Kind::SharedObject, baseName, hostPath, library, 1, resources};
   return reinterpret_cast<HMODULE>(handle);
 }
 
@@ -214,6 +238,8 @@ bool ModuleTable::release(HMODULE module)
     }
     if (found->second.kind == Kind::Program) return true;
     if (--found->second.references > 0 || found->second.kind != Kind::SharedObject) return true;
+    // Its load is still under way: the loader closes it when it ends.
+    if (found->second.loading) return true;
     closing = found->second.library;
     modules_.erase(found);
   }
@@ -224,7 +250,7 @@ bool ModuleTable::release(HMODULE module)
 FARPROC ModuleTable::procedure(HMODULE module, const char* name)
 {
   void* library = nullptr;
-  std::string builtIn;
+  std::string builtIn, underLoad;
   {
     std::lock_guard lock(mutex_);
     const auto found = modules_.find(reinterpret_cast<std::uintptr_t>(module));
@@ -235,6 +261,14 @@ FARPROC ModuleTable::procedure(HMODULE module, const char* name)
     library = found->second.library;
     if (found->second.kind == Kind::BuiltIn) builtIn = found->second.baseName;
     if (found->second.kind == Kind::Program) library = RTLD_DEFAULT;
+    if (found->second.loading) underLoad = found->second.hostPath;
+  }
+  if (!underLoad.empty()) {
+    void* loading = libraryUnderLoad(underLoad);
+    void* symbol = loading && name && !IS_INTRESOURCE(name) ? ::dlsym(loading, name) : nullptr;
+    if (loading) ::dlclose(loading);
+    if (!symbol) SetLastError(ERROR_PROC_NOT_FOUND);
+    return reinterpret_cast<FARPROC>(symbol);
   }
   // Ordinals are not served; built-in modules export what they registered.
   if (!builtIn.empty() && name && !IS_INTRESOURCE(name)) {
@@ -279,10 +313,20 @@ std::string ModuleTable::fileName(HMODULE module)
 const OMResourceTable* ModuleTable::resources(HMODULE module)
 {
   if (!module) module = programHandle();
-  std::lock_guard lock(mutex_);
-  const auto found = modules_.find(reinterpret_cast<std::uintptr_t>(module));
-  if (found == modules_.end() || found->second.references <= 0) return nullptr;
-  return found->second.resources;
+  std::string underLoad;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = modules_.find(reinterpret_cast<std::uintptr_t>(module));
+    if (found == modules_.end() || found->second.references <= 0) return nullptr;
+    if (!found->second.loading) return found->second.resources;
+    underLoad = found->second.hostPath;
+  }
+  void* loading = libraryUnderLoad(underLoad);
+  if (!loading) return nullptr;
+  const auto* table =
+      static_cast<const OMResourceTable*>(::dlsym(loading, OM_MODULE_RESOURCES_SYMBOL));
+  ::dlclose(loading);
+  return table;
 }
 
 void ModuleTable::setProgramResources(const OMResourceTable* table)

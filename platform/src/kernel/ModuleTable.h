@@ -28,6 +28,9 @@ class ModuleTable {
     void* library = nullptr;
     int references = 0;
     const OMResourceTable* resources = nullptr;
+    // A shared object whose initialisers run: listed, so that they may ask about it, but
+    // without its library, which dlopen has not handed over yet.
+    bool loading = false;
   };
 
   static ModuleTable& instance();
@@ -54,7 +57,10 @@ class ModuleTable {
   HMODULE loadSharedObject(const std::string& hostPath, const std::string& baseName);
   std::string locate(const std::string& fileName) const;
 
+  // Guards the table; never held while a library's initialisers run.
   std::mutex mutex_;
+  // Held for a whole load of a shared object.
+  std::recursive_mutex loadMutex_;
   std::map<std::uintptr_t, Module> modules_;
   std::uintptr_t nextHandle_ = 0x10000000;
 };

@@ -252,6 +252,10 @@ bool MessageQueue::runControlEvent(const InputEvent& event)
       for (Window* top : wm.topLevelWindows())
         if (target == nullptr && top->isVisible()) target = top;
       if (target != nullptr) post(target->handle, WM_CLOSE, 0, 0);
+      // The request is the program's, not only the box's or dialog's that is up: once that
+      // one has taken it (as its close box), the program's main window hears it too.
+      Window* main = wm.mainWindow();
+      if (main != nullptr && main != target) post(main->handle, WM_CLOSE, 0, 0);
       return true;
     }
     case InputKind::EndSession:
