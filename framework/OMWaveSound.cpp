@@ -206,6 +206,9 @@ struct OMSoundEngine {
       if (device && (b.header.dwFlags & WHDR_PREPARED))
         waveOutUnprepareHeader(device, &b.header, sizeof(WAVEHDR));
       b.header.dwFlags = 0;
+      // A start or resume that was still to be heard goes with the next block written.
+      b.starts.forEach([](OMWaveSound* s) { s->pendingStart_ = true; });
+      b.resumes.forEach([](OMWaveSound* s) { s->pendingResume_ = true; });
       b.starts.removeAll();
       b.ends.removeAll();
       b.resumes.removeAll();
@@ -511,10 +514,27 @@ struct OMSoundEngine {
     if (!device || blocks.empty() || refilling) return;
     refilling = true;
     const unsigned made = generation;
-    reclaim();
+    finishUnqueued();
+    if (generation == made) reclaim();
     if (device && !blocks.empty() && generation == made) writeAndReadAhead();
     refilling = false;
     retiredTask.reset();
+  }
+
+  // A device closed under playing sounds took their queued blocks with it: a sound whose
+  // data was all mixed has nothing left to play, and no block will ever report its end.
+  void finishUnqueued()
+  {
+    if (lastWritten >= 0) return;
+    const unsigned made = generation;
+    while (!draining.isEmpty() && generation == made) {
+      OMWaveSound* sound = draining.first();
+      // Heard or not, its play is over: whoever waits for its end is told.
+      if (sound->pendingStart_) sound->started_ = true;
+      sound->pendingStart_ = sound->pendingResume_ = false;
+      finish(sound);
+      if (draining.contains(sound)) break;
+    }
   }
 
   void writeAndReadAhead()

@@ -371,7 +371,10 @@ void cacheDLL(const char* name, const OMLink* link, int priority, std::uint32_t 
               int toCacheDirectory)
 {
   ResourceFileRecord* record = recordNamed(name);
-  if (!record) return;
+  if (!record) {
+    if (link) cloneLink(link)->call();
+    return;
+  }
   if (OMCachedFile* entry = findCachedFile(record->name.c_str())) {
     if (!link) return;
     if (entry->isLoading())
@@ -409,7 +412,10 @@ void uncacheAllDLLs(int force)
 
 void cacheResource(int id, const char* type, const OMLink* link, std::uint32_t keep, int priority)
 {
-  if (!type) return;
+  if (!type) {
+    if (link) cloneLink(link)->call();
+    return;
+  }
   auto cached = findCached(id, type);
   if (cached != cachedResources.end()) {
     CachedResourceRecord& record = **cached;
@@ -422,7 +428,10 @@ void cacheResource(int id, const char* type, const OMLink* link, std::uint32_t k
   }
   std::unique_ptr<OMIStream> stream = findResourceStream(id, type, -1);
   auto* resourceStream = dynamic_cast<OMIStreamDLL16*>(stream.get());
-  if (!resourceStream) return;
+  if (!resourceStream) {
+    if (link) cloneLink(link)->call();
+    return;
+  }
   stream.release();
   auto record = std::make_unique<CachedResourceRecord>();
   record->id = static_cast<std::uint16_t>(id);

@@ -54,7 +54,9 @@ struct ResourceFileRecord {
 const std::vector<std::unique_ptr<ResourceFileRecord>>& resourceFileRecords();
 const ResourceFileRecord* findResourceFileRecord(const char* name);
 
-// Activation and caching, by file name (any letter case) or by (id, type).
+// Activation and caching, by file name (any letter case) or by (id, type). A caching's link
+// is called once when the file or resource is ready, and at once when there is nothing to
+// cache (an unknown file, a resource no file holds), so that nobody waits for it for ever.
 void activateDLL(const char* name, std::uint32_t sticky);
 void deactivateDLL(const char* name);
 void deactivateAllDLLs(int force);

@@ -21,7 +21,7 @@ class QvKFuel : public OMTrinket {
   void loseOne();
   void setLevel(int level);
   int level() const { return level_; }
-  void togglePaused() { paused_ = !paused_; }
+  void setPaused(bool paused) { paused_ = paused; }
   int shownFrame() const { return frame_; }
 
   std::unique_ptr<OMScriptableObject> clone() const override { return nullptr; }

@@ -57,7 +57,7 @@ class QvKGame : public OMTrinket {
   bool canAnswer() const;
   void answerRight();
   void answerWrong();
-  void togglePaused() { paused_ = !paused_; }
+  void setPaused(bool paused) { paused_ = paused; }
 
   int state() const { return state_; }
   int roadSpeed() const { return roadSpeed_; }

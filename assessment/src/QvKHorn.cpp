@@ -91,6 +91,16 @@ void QvKHorn::stall()
   nextStall_ = qvk::ticks();
 }
 
+void QvKHorn::cancelStall()
+{
+  if (!stallStep_) return;
+  stallStep_ = 0;
+  const std::weak_ptr<int> alive = trinketLifetime();
+  stallPicture_.reset();
+  if (alive.expired()) return;
+  if (picture_) picture_->show();
+}
+
 void QvKHorn::onMouseDown()
 {
   OMTrinket::onMouseDown();
@@ -150,6 +160,7 @@ bool QvKHorn::stepStall(long now)
 
 void QvKHorn::tick()
 {
+  if (paused_) return;
   const long now = qvk::ticks();
   if (stallStep_) {
     stepStall(now);

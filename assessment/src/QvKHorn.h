@@ -27,6 +27,10 @@ class QvKHorn : public OMTrinket {
   void enable();
   void disable();
   void stall();
+  // Ends a stall sequence without telling the game: the horn shows again, as after one.
+  void cancelStall();
+  // A paused horn holds its stall sequence, its press and its blinking where they are.
+  void setPaused(bool paused) { paused_ = paused; }
   bool isEnabled() const { return enabled_; }
   bool isStalling() const { return stallStep_ != 0; }
   int shownFrame() const { return frame_; }
@@ -49,6 +53,7 @@ class QvKHorn : public OMTrinket {
   int frame_ = idleFrame;
   bool enabled_ = false;
   bool pressShown_ = false;
+  bool paused_ = false;
   long pressEnd_ = 0;
   long nextBlink_ = 0;
   // 0 none; 1 forward, 2 holding, 3 back.

@@ -15,7 +15,7 @@ class QvKText : public RText {
   void setText(const char* text);
   void typeText(const char* text);
   void clear();
-  void togglePaused() { paused_ = !paused_; }
+  void setPaused(bool paused) { paused_ = paused; }
   bool isTyping() const { return typed_ < full_.size(); }
   const std::string& shown() const { return shown_; }
 

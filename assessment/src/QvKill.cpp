@@ -38,10 +38,10 @@ QvKill::QvKill(OMTrinketWindow* host, int destination)
   using Link = OMLinkToObj<QvKill>;
   const Link effect(this, &QvKill::onEffect, 0), gameOver(this, &QvKill::onGameOver),
       press(this, &QvKill::onHornPress), fuelShown(this, &QvKill::onFuelShown),
-      raceEvent(this, &QvKill::onRaceEvent, 0), typed(this, &QvKill::onProblemTyped);
+      typed(this, &QvKill::onProblemTyped);
   horn_ = std::make_unique<QvKHorn>(host, &effect, &gameOver, &press);
   fuel_ = std::make_unique<QvKFuel>(host, &fuelShown);
-  game_ = std::make_unique<QvKGame>(host, &raceEvent, &effect);
+  makeScene();
   text_ = std::make_unique<QvKText>(host, &typed);
   for (int i = 0; i < iconCount; ++i)
     icons_[static_cast<std::size_t>(i)] = qvk::loadAnimation(iconId, 592, 18 + 40 * i, host);
@@ -52,6 +52,13 @@ QvKill::QvKill(OMTrinketWindow* host, int destination)
   setRect(OMRect(592, 18, 630, 216));
   setTouchy(0);
   setMovable(0);
+}
+
+void QvKill::makeScene()
+{
+  using Link = OMLinkToObj<QvKill>;
+  const Link effect(this, &QvKill::onEffect, 0), raceEvent(this, &QvKill::onRaceEvent, 0);
+  game_ = std::make_unique<QvKGame>(window(), &raceEvent, &effect);
 }
 
 QvKill::~QvKill()
@@ -352,27 +359,41 @@ OMWord QvKill::attractModeStart()
   return 1;
 }
 
+void QvKill::pauseParts(bool paused)
+{
+  if (game_) game_->setPaused(paused);
+  text_->setPaused(paused);
+  fuel_->setPaused(paused);
+  horn_->setPaused(paused);
+}
+
+void QvKill::endPause()
+{
+  if (mode_ != paused) return;
+  resumeSoundOutput();
+  pauseParts(false);
+}
+
 OMWord QvKill::pauseMember()
 {
   if (mode_ == paused) {
+    endPause();
     mode_ = savedMode_;
     subState_ = savedSubState_;
-    resumeSoundOutput();
-  } else {
-    savedMode_ = mode_;
-    savedSubState_ = subState_;
-    mode_ = paused;
-    subState_ = waiting;
-    pauseSoundOutput();
+    return 1;
   }
-  if (game_) game_->togglePaused();
-  text_->togglePaused();
-  fuel_->togglePaused();
+  savedMode_ = mode_;
+  savedSubState_ = subState_;
+  mode_ = paused;
+  subState_ = waiting;
+  pauseSoundOutput();
+  pauseParts(true);
   return 1;
 }
 
 OMWord QvKill::resumeMember()
 {
+  endPause();
   mode_ = savedMode_;
   subState_ = savedSubState_;
   return 1;
@@ -380,13 +401,26 @@ OMWord QvKill::resumeMember()
 
 OMWord QvKill::tsToMap()
 {
+  endPause();
   mode_ = studyScreen;
   subState_ = waiting;
   return 1;
 }
 
+bool QvKill::clearLastRace()
+{
+  endPause();
+  const std::weak_ptr<int> alive = alive_;
+  horn_->cancelStall();
+  if (alive.expired()) return false;
+  stopPlayers();
+  if (!game_) makeScene();
+  return true;
+}
+
 OMWord QvKill::startGame()
 {
+  if (!clearLastRace()) return 1;
   mode_ = race;
   subState_ = waiting;
   rightCount_ = 0;
@@ -402,6 +436,7 @@ OMWord QvKill::startGame()
 
 OMWord QvKill::shutOff()
 {
+  endPause();
   resumeSoundOutput();
   stopPlayers();
   text_->clear();

@@ -64,6 +64,13 @@ class QvKill : public OMTrinket {
   void putCurrentAnswer();
   void rightAnswerStep();
   void payoffStep();
+  void pauseParts(bool paused);
+  // Leaving the paused mode, by any member, gives the sound output and the parts back.
+  void endPause();
+  // What a race started again must not wait for: the last one's pause, stall and sounds.
+  // False when a hover handler dropped the game meanwhile.
+  bool clearLastRace();
+  void makeScene();
 
   OMWord onHornPress();
   OMWord onRaceEvent(OMWord code);

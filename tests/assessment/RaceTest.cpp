@@ -387,8 +387,8 @@ TEST_F(RaceTest, SceneUnitsKeepTheirTablesAndRules)
   text.typeText("7+2");
   std::vector<std::string> shown;
   for (int i = 0; i < 5; ++i) {
-    if (i == 1) text.togglePaused();
-    if (i == 3) text.togglePaused();
+    if (i == 1) text.setPaused(true);
+    if (i == 3) text.setPaused(false);
     passes(1, 20);
     shown.push_back(text.shown());
   }

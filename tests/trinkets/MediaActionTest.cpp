@@ -50,7 +50,8 @@ OMWord countFinish(OMWord)
 }
 
 // Animation 1: four frames, then the end; animation 2 loops one frame; both red, at the gate
-// of 125 ms. Sound 7 is 300 ms of tone, sound 31 is broken. The movie has six frames.
+// of 125 ms; animation 3 is broken. Sound 7 is 300 ms of tone, sound 31 is broken. The movie
+// has six frames.
 class MediaActionTest : public ::testing::Test {
  protected:
   void SetUp() override
@@ -67,6 +68,7 @@ class MediaActionTest : public ::testing::Test {
     NEResourceWriter writer;
     writer.add("ASEQ", "1", once.build());
     writer.add("ASEQ", "2", looping.build());
+    writer.add("ASEQ", "3", NEResourceWriter::Bytes{'A', 'S', 'E', 'Q', 0, 9});
     writer.add("RRGB", "1", writeColorTable(rgb));
     writer.add("RRGB", "2", writeColorTable(rgb));
     writer.add("WAVE", "7", wavewriter::waveImage(22050, wavewriter::tone(22050, 1000, 6615)));
@@ -189,7 +191,8 @@ TEST_F(MediaActionTest, FactoriesReadTheirArguments)
 }
 
 // Each action ends with its media, once: the animation's sequence, the sound, the movie; one
-// with nothing to play ends at once, and one whose sound cannot play is not held up by it.
+// with nothing to play ends at once (an animation that cannot be read, even with a sound),
+// and one whose sound cannot play is not held up by it.
 TEST_F(MediaActionTest, EachActionEndsWithItsMediaOnce)
 {
   struct Case {
@@ -202,6 +205,7 @@ TEST_F(MediaActionTest, EachActionEndsWithItsMediaOnce)
       {"AnimAction", {"2", "100", "100", "0", "0", "0", "7"}, 250, 450},
       {"AnimAction", {"1", "100", "100", "0", "1", "1", "31"}, 375, 650},
       {"AnimAction", {"99"}, 0, 0},
+      {"AnimAction", {"3"}, 0, 0},
       {"SoundAction", {"7"}, 250, 450},
       {"SoundAction", {"31"}, 0, 0},
       {"SoundAction", {"99"}, 0, 0},

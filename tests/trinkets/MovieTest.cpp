@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "framework/OMBackgroundJob.h"
 #include "framework/OMCursor.h"
 #include "framework/OMEdition.h"
 #include "framework/OMLinkToFct.h"
@@ -634,6 +636,49 @@ TEST(MovieSound, TheSoundFlagAndTheLoaderHooks)
     const int hooks = c.edition == OMEdition::assessment ? 1 : 0;
     EXPECT_EQ(loaderPauses, hooks);
     EXPECT_EQ(loaderResumes, hooks);
+  }
+  RSmackerMovie::setLoaderHooks(nullptr, nullptr);
+}
+
+// However a movie's play ends, what its start held comes back: the background reads, the
+// assessment program's loader, the host and the cursor. A movie paused by its action has
+// cleared its playing flag, so that "stop" no longer ends it; its release or its deletion does.
+TEST(MovieEnd, EveryEndGivesBackWhatThePlayHeld)
+{
+  static int loaderPauses, loaderResumes;
+  RSmackerMovie::setLoaderHooks(
+      +[] { ++loaderPauses; }, +[] { ++loaderResumes; });
+  ScopedEdition edition(OMEdition::assessment);
+  using Movie = std::unique_ptr<RSmackerMovie>;
+  const struct {
+    const char* name;
+    std::function<void(Movie&)> end;
+  } ends[] = {
+      {"stopped", [](Movie& m) { m->stop(); }},
+      {"released", [](Movie& m) { m->release(); }},
+      {"deleted", [](Movie& m) { m.reset(); }},
+      {"paused, then released", [](Movie& m) { m->pauseRunning(), m->release(); }},
+      {"paused, then deleted", [](Movie& m) { m->pauseRunning(), m.reset(); }},
+      {"parked, paused, then deleted", [](Movie& m) { m->park(), m->pauseRunning(), m.reset(); }},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    omtest::TestStage stage;
+    movietest::write(stage, "rsc/movie.smk", movietest::movie(6));
+    loaderPauses = loaderResumes = 0;
+    Movie movie = std::make_unique<RSmackerMovie>("movie.smk", 0, 0, nullptr, -1, 1, 0);
+    movie->start();
+    stage.passes(5, 10);
+    ASSERT_TRUE(backgroundReadsSuspended());
+    e.end(movie);
+    stage.passes(2, 10);
+    EXPECT_FALSE(backgroundReadsSuspended());
+    EXPECT_EQ(loaderPauses, 1);
+    EXPECT_EQ(loaderResumes, 1);
+    EXPECT_FALSE(OMCursor::isHiddenByProgram());
+    if (movie) {
+      EXPECT_FALSE(movie->holdsHostPause());
+    }
   }
   RSmackerMovie::setLoaderHooks(nullptr, nullptr);
 }

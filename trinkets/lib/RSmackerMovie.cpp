@@ -129,7 +129,6 @@ RSmackerMovie::~RSmackerMovie()
   connect("finished", nullptr, nullptr);
   connect("signal", nullptr, nullptr);
   release();
-  leaveDirectMode();
   signals_.clear();
   finishedCallback_.reset();
   still_.reset();
@@ -308,8 +307,7 @@ void RSmackerMovie::start()
   } else {
     skipNextStep_ = 0;
   }
-  if (!preload_) suspendBackgroundReads();
-  if (OMEdition::isAssessment() && pauseLoaderHook) pauseLoaderHook();
+  holdReads();
   placeSignalCursor();
   playing_ = 1;
 }
@@ -319,10 +317,35 @@ void RSmackerMovie::stop()
   if (!movie_ || !playing_) return;
   playing_ = 0;
   if (!parked_) leaveDirectMode();
-  if (!preload_) resumeBackgroundReads();
-  if (OMEdition::isAssessment() && resumeLoaderHook) resumeLoaderHook();
+  giveBackReads();
   if (getScreenDepth() == 8 && restorePalette_ && usePalette_) applyPalette();
   finishPlaying();
+}
+
+void RSmackerMovie::holdReads()
+{
+  if (!preload_ && !holdsReads_) {
+    suspendBackgroundReads();
+    holdsReads_ = true;
+  }
+  if (OMEdition::isAssessment() && pauseLoaderHook && !holdsLoader_) {
+    pauseLoaderHook();
+    holdsLoader_ = true;
+  }
+}
+
+// However the movie ends (stopped, paused and then released or deleted), what it held goes
+// back: a paused movie that nobody stops again must not leave every later read waiting.
+void RSmackerMovie::giveBackReads()
+{
+  if (holdsReads_) {
+    holdsReads_ = false;
+    resumeBackgroundReads();
+  }
+  if (holdsLoader_) {
+    holdsLoader_ = false;
+    if (resumeLoaderHook) resumeLoaderHook();
+  }
 }
 
 void RSmackerMovie::finishPlaying()
@@ -344,6 +367,8 @@ void RSmackerMovie::applyPalette()
 void RSmackerMovie::release()
 {
   stop();
+  leaveDirectMode();
+  giveBackReads();
   if (!movie_) return;
   if (OMEdition::isAssessment()) SmackSoundOnOff(movie_, 1);
   SmackClose(movie_);

@@ -88,6 +88,9 @@ class RSmackerMovie : public OMTrinket {
   std::string resolvePath() const;
   void takeDirectMode();
   void leaveDirectMode();
+  // Background reads and the loader, held while the movie plays.
+  void holdReads();
+  void giveBackReads();
   void dropFrameTask();
   void placeSignalCursor();
   void finishPlaying();
@@ -133,6 +136,8 @@ class RSmackerMovie : public OMTrinket {
   // What this movie took and must give back.
   bool holdsPause_ = false;
   bool holdsCursor_ = false;
+  bool holdsReads_ = false;
+  bool holdsLoader_ = false;
   // Expires with the movie, so that a step whose handler deleted it notices.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 

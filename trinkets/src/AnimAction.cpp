@@ -96,6 +96,12 @@ void AnimAction::start()
     return;
   }
   animation_ = std::make_unique<RAnimation>(std::move(stream), x_, y_, OMTrinketWindow::mainHost());
+  // A damaged resource gives an animation with nothing to play, whose end would never come.
+  if (animation_->sequenceCount() == 0) {
+    dropMedia();
+    finish();
+    return;
+  }
   animation_->setZ(z_);
   const OMLinkToObj<AnimAction> handler(this, &AnimAction::done);
   animation_->setDoneCallback(&handler, 0);

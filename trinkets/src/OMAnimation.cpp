@@ -467,6 +467,8 @@ bool OMAnimation::handleCode(const OMFrameEntry& entry, StepGuard& guard)
     setDrawState(clean);
     if (!passEntry(0, guard)) return false;
     index_ = 0;
+    // Stopped for good: a script that waits for it to finish playing waits no longer.
+    fireCompletion();
     return false;
   }
   if (code == OMFrameEntry::end || code == OMFrameEntry::loop) {
