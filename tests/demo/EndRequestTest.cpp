@@ -134,7 +134,7 @@ std::vector<State> states()
                                            A::ended, A::askedAfterWork};
   const std::array<Answer, 5> inLoop = {A::askedAfterWork, A::askedAfterWork, A::askedAfterWork,
                                         A::endedInWork, A::askedAfterWork};
-  // Esc answers a box up as its Cancel does, and a transition takes no keys.
+  // Esc answers a box up as its Cancel does.
   const std::array<Answer, 5> escElsewhere = {A::asked, A::goesOn, A::asked, A::ended, A::asked};
   const std::array<Answer, 5> movieEnds = {A::movieEnds, A::movieEnds, A::movieEnds, A::movieEnds,
                                            A::movieEnds};
@@ -145,7 +145,7 @@ std::vector<State> states()
       {"a transition", false,
        "set scene effectFinished shown\rStartTransition\rScene 101\rplay scene dissolve 3000 0\r"
        "wait\rprocedure shown\r[\r  EndTransition 1\r]\r",
-       "", 1000, escElsewhere},
+       "", 1000, askedEach},
       {"a pause in a procedure", false, button(200) + pauseWork, gameClick, 1000, atWorkEnd},
       {"a procedure in a loop", false, button(200) + loopWork, gameClick, 1000, inLoop},
       {"a delay restarted from its own end", false, delayAgain, "", 1000, askedEach},

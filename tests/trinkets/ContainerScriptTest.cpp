@@ -133,6 +133,11 @@ TEST_F(ContainerScriptTest, AQueueThatEndsNestsItsSteps)
        "q=RQueue -1\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
        {"1", "ran"},
        1},
+      {"two queues of delays that end as they begin",
+       "q=RQueue -1\rplay q add DelayAction 0\rp=RQueue -1\rplay p add DelayAction 0\r"
+       "play q start\rplay p start\r",
+       {"ran"},
+       1},
       {"more rounds than the queues nest",
        "q=RQueue 300\rplay q add EmptyAction\rplay q start\rget q isActive a\rsay a\r",
        {"1", "ran"},
