@@ -381,6 +381,7 @@ void OMApp::runPass()
   if (waitMode_) return;
   idle();
   lock();
+  ++taskPass_;
   tasks_.forEach([](OMTask* task) { OMTask::runOnce(task); });
   unlock();
 }

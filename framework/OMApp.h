@@ -53,6 +53,9 @@ class OMApp {
   void addTask(OMTask* task);
   OMTask* removeTask(OMTask* task);
   OMList<OMTask>& taskList() { return tasks_; }
+  // Counts the passes whose tasks have begun to run: during the walk over the tasks, the
+  // number of the pass that walks them.
+  std::uint64_t taskPass() const { return taskPass_; }
 
   void setMenu(OMMenubar* menubar);
   void resetMenu();
@@ -133,6 +136,7 @@ class OMApp {
   int displayIndex_ = 0;
   int depth_ = 0;
   OMList<OMTask> tasks_;
+  std::uint64_t taskPass_ = 0;
   std::unique_ptr<OMLink> aboutLink_, activatedLink_, deactivatedLink_, closeLink_, idleLink_,
       maximizedLink_, minimizedLink_, preDispatchLink_, postDispatchLink_, movedLink_, resumedLink_,
       restoredLink_, resizedLink_, suspendedLink_;

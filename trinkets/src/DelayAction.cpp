@@ -36,13 +36,18 @@ void DelayAction::start()
   dropTask();
   OMLinkToObj<DelayAction> link(this, &DelayAction::tick);
   task_ = std::make_unique<OMTask>(&link, 0);
-  if (OMApp* app = OMApp::instance()) app->addTask(task_.get());
+  if (OMApp* app = OMApp::instance()) {
+    app->addTask(task_.get());
+    startPass_ = app->taskPass();
+  }
   remaining_ = timeToWait();
   startTime_ = timeGetTime();
 }
 
 OMWord DelayAction::tick()
 {
+  const OMApp* app = OMApp::instance();
+  if (app && app->taskPass() == startPass_) return 1;
   const DWORD elapsed = timeGetTime() - startTime_;
   if (static_cast<std::int64_t>(elapsed) < remaining_) return 1;
   dropTask();

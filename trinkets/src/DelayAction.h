@@ -9,7 +9,9 @@
 #include "trinkets/src/Action.h"
 
 // Waits a fixed time, measured on the passes of the main loop: it finishes on the first pass
-// after the time has run out. Pausing keeps the time that is left.
+// after the time has run out, and never in the pass whose tasks started it, so that delays
+// with no time to wait, started again as each ends, still let the pass end. Pausing keeps the
+// time that is left.
 class DelayAction : public Action {
  public:
   DelayAction(int delay, int interruptible);
@@ -38,6 +40,7 @@ class DelayAction : public Action {
   void dropTask();
 
   DWORD startTime_ = 0;
+  std::uint64_t startPass_ = 0;
   int delay_;
   std::int64_t remaining_ = 0;
   std::unique_ptr<OMTask> task_;
