@@ -35,6 +35,7 @@
 #include "tests/support/CanvasPixels.h"
 #include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
+#include "tests/support/RangeTable.h"
 #include "tools/ColorTableWriter.h"
 #include "trinkets/lib/OMMultiTrinket.h"
 #include "trinkets/lib/RAnimation.h"
@@ -814,7 +815,8 @@ std::vector<factoryextremes::Form> everyAssessmentForm(AssessmentProgram& progra
   program.writeResourceFile("farwave.rsc", wave);
   program.work.write(
       "PLSDescriptor.txt",
-      "WinExeNamePath Tovik\r\nAODLL farao.rsc\r\nWaveDLL farwave.rsc\r\n" + startLines);
+      "WinExeNamePath Tovik\r\nAODLL farao.rsc\r\nWaveDLL farwave.rsc\r\nFarScene 300\r\n" +
+          startLines);
   program.work.makeFolder("rsc");
   factoryextremes::writeMovie(program.work.path() + "/rsc/far.smk");
   std::vector<Form> forms = factoryextremes::engineForms({300, 7, 300, "far.smk"});
@@ -856,6 +858,26 @@ TEST(AssessmentRegistries, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
   ASSERT_TRUE(program.start());
   AssessmentProgram::passes(10, 50);
   factoryextremes::expectMadeInRange(forms);
+}
+
+// Every global command of the program, and every method and property of every object its
+// scripts can make, made with numbers at and past the ends of 32 bits and called with such
+// numbers in each place of their arguments, on a stage that shows a picture.
+TEST(AssessmentRegistries, EveryCommandAndMemberHoldsNumbersAtTheEndsOf32Bits)
+{
+  AssessmentProgram program;
+  const std::vector<factoryextremes::Form> forms = everyAssessmentForm(program);
+  program.writeScript("mthRacer.mps", "yield off\rScene \"FarScene\"\r" +
+                                          factoryextremes::actors(301) +
+                                          factoryextremes::script(forms) + "wait\r");
+  const factoryextremes::GivenAnimationPlaces given;
+  ASSERT_TRUE(program.start());
+  AssessmentProgram::passes(10, 50);
+  ASSERT_NE(pictureLayer(), nullptr);
+  const auto somePasses = [](int count) { AssessmentProgram::passes(count); };
+  // These start the main program, or ask the user before the program ends.
+  rangetable::run(rangetable::globalCalls({"exec", "exitTovik", "checkCD"}), somePasses);
+  rangetable::run(rangetable::memberCalls(forms, {"exitSelected"}), somePasses);
 }
 
 // Every class the program's scripts can make, copied by assignment: whichever of the original
