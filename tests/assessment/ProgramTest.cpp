@@ -189,6 +189,13 @@ TEST_F(ProgramTest, SceneBlackScreenAndCopyPalWorkOnThePictureAndThePalette)
   EXPECT_EQ(paletteEntry(0).redByte(), 0);
   EXPECT_EQ(paletteEntry(250).redByte(), 350 - 256);
   EXPECT_EQ(paletteEntry(255).redByte(), 355 - 256);
+  // Ranges to the ends of 32 bits are the table's entries, at once.
+  call("copyPal", {"301", "-2147483648", "2147483647", "-2147483647"});
+  EXPECT_EQ(paletteEntry(11).redByte(), 110);
+  EXPECT_EQ(paletteEntry(255).redByte(), 354 - 256);
+  call("copyPal", {"301", "0", "2147483647", "0"});
+  EXPECT_EQ(paletteEntry(11).redByte(), 111);
+  EXPECT_EQ(paletteEntry(255).redByte(), 355 - 256);
 }
 
 TEST_F(ProgramTest, TheCellFadesLeaveTwoCellsOut)
