@@ -10,6 +10,7 @@
 
 #include "framework/OMCursor.h"
 #include "framework/OMFont.h"
+#include "game/BackgroundMusic.h"
 #include "game/MachineChecks.h"
 #include "game/RWorldPort.h"
 #include "game/ScreenFunctions.h"
@@ -148,6 +149,10 @@ TEST_F(GlobalFunctionsTest, EveryFunctionAndMemberHoldsNumbersAtTheEndsOf32Bits)
   const auto somePasses = [](int count) { passes(count, 10); };
   rangetable::run(rangetable::globalCalls({}), somePasses);
   rangetable::run(rangetable::memberCalls(forms, {}), somePasses);
+  // What the calls left open for the whole program ends, as at the game's end: the file, the
+  // transitions' pauses of the music, the switch and the world's fields.
+  run("CloseFile\rSetCorralTrinketNormalization 1\r");
+  shutdownBackgroundMusic();
   RWorldPort::shutdown();
 }
 
