@@ -119,8 +119,8 @@ void QvKGame::loadScenery()
 
 void QvKGame::reset(int destination, int speed, bool start)
 {
-  // The index below the number, wrapping in 32 bits as the original's subtraction does: the
-  // number is the script's, anything it wrote.
+  // The index below the destination number, which a script may give anywhere: it wraps in
+  // 32 bits as the original's subtraction does.
   destination_ = static_cast<int>(static_cast<unsigned>(destination) - 1u);
   speed_ = speed;
   roadSpeed_ = 0;
