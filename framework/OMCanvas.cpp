@@ -30,30 +30,39 @@ struct Deleter {
   }
 };
 
-// A source and destination rectangle clipped together against bounds on one side. Computed
-// wide: scripts can place rectangles anywhere in the coordinate range.
-void clipTogether(RECT& clipped, RECT& other, const RECT& bounds)
+// A rectangle computed wide: scripts can place and size rectangles anywhere in the coordinate
+// range, so that an edge (a corner plus a size) may lie beyond what 32 bits hold.
+struct WideRect {
+  long long left, top, right, bottom;
+};
+
+// A source and destination rectangle clipped together against bounds on one side.
+void clipTogether(WideRect& clipped, WideRect& other, const RECT& bounds)
 {
-  const auto shift = [](LONG& value, long long by) {
-    value = static_cast<LONG>(std::clamp<long long>(value + by, INT32_MIN, INT32_MAX));
-  };
-  const long long left = std::max(0LL + bounds.left - clipped.left, 0LL);
-  const long long top = std::max(0LL + bounds.top - clipped.top, 0LL);
-  const long long right = std::max(0LL + clipped.right - bounds.right, 0LL);
-  const long long bottom = std::max(0LL + clipped.bottom - bounds.bottom, 0LL);
-  shift(clipped.left, left);
-  shift(other.left, left);
-  shift(clipped.top, top);
-  shift(other.top, top);
-  shift(clipped.right, -right);
-  shift(other.right, -right);
-  shift(clipped.bottom, -bottom);
-  shift(other.bottom, -bottom);
+  const long long left = std::max(bounds.left - clipped.left, 0LL);
+  const long long top = std::max(bounds.top - clipped.top, 0LL);
+  const long long right = std::max(clipped.right - bounds.right, 0LL);
+  const long long bottom = std::max(clipped.bottom - bounds.bottom, 0LL);
+  clipped.left += left;
+  other.left += left;
+  clipped.top += top;
+  other.top += top;
+  clipped.right -= right;
+  other.right -= right;
+  clipped.bottom -= bottom;
+  other.bottom -= bottom;
 }
 
-bool hasArea(const RECT& r)
+bool hasArea(const WideRect& r)
 {
   return r.right > r.left && r.bottom > r.top;
+}
+
+// A rectangle clipped to a canvas, which lies within the canvas and so within 32 bits.
+RECT clippedRect(const WideRect& r)
+{
+  return RECT{static_cast<LONG>(r.left), static_cast<LONG>(r.top), static_cast<LONG>(r.right),
+              static_cast<LONG>(r.bottom)};
 }
 
 // A screen rectangle in the client coordinates of a window.
@@ -67,7 +76,7 @@ RECT toClient(RECT rect, HWND window)
 
 // What a window canvas can be read from: where its window shows, that is inside the frame's
 // client area and on the screen (elsewhere the screen holds other windows' pixels).
-void clipToVisiblePart(RECT& from, RECT& to, const OMWndCanvas& source)
+void clipToVisiblePart(WideRect& from, WideRect& to, const OMWndCanvas& source)
 {
   const HWND window = source.window() ? source.window()->handle() : nullptr;
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -298,13 +307,15 @@ void OMCanvas::copyBits(OMCanvas* source, int srcX, int srcY, int width, int hei
 {
   if (!source) return;
   if (!(depth_ > 8 || (depth_ == 8 && source->depth_ == 8))) return;
-  RECT from{srcX, srcY, srcX + width, srcY + height};
-  RECT to{dstX, dstY, dstX + width, dstY + height};
-  clipTogether(from, to, RECT{0, 0, source->width(), source->height()});
+  WideRect wideFrom{srcX, srcY, 0LL + srcX + width, 0LL + srcY + height};
+  WideRect wideTo{dstX, dstY, 0LL + dstX + width, 0LL + dstY + height};
+  clipTogether(wideFrom, wideTo, RECT{0, 0, source->width(), source->height()});
   if (std::strcmp(source->descriptor(), "OMWndCanvas") == 0)
-    clipToVisiblePart(from, to, *static_cast<OMWndCanvas*>(source));
-  clipTogether(to, from, RECT{0, 0, this->width(), this->height()});
-  if (!hasArea(from) || !hasArea(to)) return;
+    clipToVisiblePart(wideFrom, wideTo, *static_cast<OMWndCanvas*>(source));
+  clipTogether(wideTo, wideFrom, RECT{0, 0, this->width(), this->height()});
+  if (!hasArea(wideFrom) || !hasArea(wideTo)) return;
+  RECT from = clippedRect(wideFrom);
+  RECT to = clippedRect(wideTo);
   const int w = from.right - from.left;
   const int h = from.bottom - from.top;
 

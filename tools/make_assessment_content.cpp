@@ -332,12 +332,12 @@ Picture dots(int count, int size, int index)
   return p;
 }
 
-// The counting strip: row n is frame n; rows 1 to 5 small pictures counted on the sign, rows 6
-// to 12 single pictures with their counts (5, 6, 4, 4, 3, 4, 4) drawn in.
+// The counting strip: picture row n is frame n, counted from 1; rows 1 to 5 small pictures
+// counted on the sign, rows 6 to 12 single pictures with their counts (5, 6, 4, 4, 3, 4, 4)
+// drawn in.
 std::vector<Picture> countingStrip()
 {
-  std::vector<Picture> frames = {one(4, 4, black)};
-  frames.push_back(star(26, yellow));
+  std::vector<Picture> frames = {star(26, yellow)};
   Picture apple(26, 26);
   apple.disc(13, 14, 11, red);
   apple.box(12, 0, 14, 5, green);

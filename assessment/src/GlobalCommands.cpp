@@ -156,10 +156,12 @@ OMWord copyPalCommand(OMWord)
   if (!stage || !pictureLayer()) return 0;
   Commands& c = commands();
   loadPalette(id, c.scratch);
-  for (int k = first; k <= last; ++k) {
-    const int to = target + (k - first);
-    // Entries outside the table are passed over.
-    if (k < 0 || k > 255 || to < 0 || to > 255) continue;
+  // Entries outside the table are passed over: the range is held to the table first, and
+  // each entry's place is counted wide, so that no index runs past the ends of 32 bits.
+  const long long shift = 0LL + target - first;
+  for (long long k = std::max(first, 0); k <= std::min(last, 255); ++k) {
+    const long long to = k + shift;
+    if (to < 0 || to > 255) continue;
     c.working[static_cast<std::size_t>(to)] = c.scratch[static_cast<std::size_t>(k)];
   }
   stage->setPalette(c.working.data(), 0);

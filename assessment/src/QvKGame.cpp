@@ -119,7 +119,9 @@ void QvKGame::loadScenery()
 
 void QvKGame::reset(int destination, int speed, bool start)
 {
-  destination_ = destination - 1;
+  // The index below the destination number, which a script may give anywhere: it wraps in
+  // 32 bits as the original's subtraction does.
+  destination_ = static_cast<int>(static_cast<unsigned>(destination) - 1u);
   speed_ = speed;
   roadSpeed_ = 0;
   carStart_ = 0;

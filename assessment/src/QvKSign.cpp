@@ -55,7 +55,9 @@ std::vector<OMPoint> QvKSign::picturePositions(int layout, int count, int w, int
 
 void QvKSign::paintPictures(OMCanvas& canvas, OMAnimation& strip, int row, int layout, int count)
 {
-  const OMFrameEntry* entry = strip.frameEntry(row);
+  // Picture row n is frame n of the strip, counting from 1 as every frame number of the race.
+  if (row < 1) return;
+  const OMFrameEntry* entry = strip.frameEntry(row - 1);
   if (!entry || !entry->isDisplayable()) return;
   const int image = entry->image;
   for (const OMPoint& at :

@@ -22,6 +22,6 @@ class QvKSign {
   // Where pictures of w x h stand: one alone, or count pictures of a grid or pattern layout,
   // the block centred in the box.
   static std::vector<OMPoint> picturePositions(int layout, int count, int w, int h);
-  // Paints count pictures of frame `row` of the strip in the layout.
+  // Paints count pictures of picture row `row` (frame `row` of the strip, from 1) in the layout.
   static void paintPictures(OMCanvas& canvas, OMAnimation& strip, int row, int layout, int count);
 };

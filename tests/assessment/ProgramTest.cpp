@@ -35,6 +35,7 @@
 #include "tests/support/CanvasPixels.h"
 #include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
+#include "tests/support/RangeTable.h"
 #include "tools/ColorTableWriter.h"
 #include "trinkets/lib/OMMultiTrinket.h"
 #include "trinkets/lib/RAnimation.h"
@@ -187,6 +188,13 @@ TEST_F(ProgramTest, SceneBlackScreenAndCopyPalWorkOnThePictureAndThePalette)
   call("copyPal", {"301", "250", "260", "250"});
   EXPECT_EQ(paletteEntry(0).redByte(), 0);
   EXPECT_EQ(paletteEntry(250).redByte(), 350 - 256);
+  EXPECT_EQ(paletteEntry(255).redByte(), 355 - 256);
+  // Ranges to the ends of 32 bits are the table's entries, at once.
+  call("copyPal", {"301", "-2147483648", "2147483647", "-2147483647"});
+  EXPECT_EQ(paletteEntry(11).redByte(), 110);
+  EXPECT_EQ(paletteEntry(255).redByte(), 354 - 256);
+  call("copyPal", {"301", "0", "2147483647", "0"});
+  EXPECT_EQ(paletteEntry(11).redByte(), 111);
   EXPECT_EQ(paletteEntry(255).redByte(), 355 - 256);
 }
 
@@ -814,7 +822,8 @@ std::vector<factoryextremes::Form> everyAssessmentForm(AssessmentProgram& progra
   program.writeResourceFile("farwave.rsc", wave);
   program.work.write(
       "PLSDescriptor.txt",
-      "WinExeNamePath Tovik\r\nAODLL farao.rsc\r\nWaveDLL farwave.rsc\r\n" + startLines);
+      "WinExeNamePath Tovik\r\nAODLL farao.rsc\r\nWaveDLL farwave.rsc\r\nFarScene 300\r\n" +
+          startLines);
   program.work.makeFolder("rsc");
   factoryextremes::writeMovie(program.work.path() + "/rsc/far.smk");
   std::vector<Form> forms = factoryextremes::engineForms({300, 7, 300, "far.smk"});
@@ -856,6 +865,26 @@ TEST(AssessmentRegistries, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
   ASSERT_TRUE(program.start());
   AssessmentProgram::passes(10, 50);
   factoryextremes::expectMadeInRange(forms);
+}
+
+// Every global command of the program, and every method and property of every object its
+// scripts can make, made with numbers at and past the ends of 32 bits and called with such
+// numbers in each place of their arguments, on a stage that shows a picture.
+TEST(AssessmentRegistries, EveryCommandAndMemberHoldsNumbersAtTheEndsOf32Bits)
+{
+  AssessmentProgram program;
+  const std::vector<factoryextremes::Form> forms = everyAssessmentForm(program);
+  program.writeScript("mthRacer.mps", "yield off\rScene \"FarScene\"\r" +
+                                          factoryextremes::actors(301) +
+                                          factoryextremes::script(forms) + "wait\r");
+  const factoryextremes::GivenAnimationPlaces given;
+  ASSERT_TRUE(program.start());
+  AssessmentProgram::passes(10, 50);
+  ASSERT_NE(pictureLayer(), nullptr);
+  const auto somePasses = [](int count) { AssessmentProgram::passes(count); };
+  // These start the main program, or ask the user before the program ends.
+  rangetable::run(rangetable::globalCalls({"exec", "exitTovik", "checkCD"}), somePasses);
+  rangetable::run(rangetable::memberCalls(forms, {"exitSelected"}), somePasses);
 }
 
 // Every class the program's scripts can make, copied by assignment: whichever of the original

@@ -77,28 +77,36 @@ TEST(QvKSignTest, PicturesStandInTheirLayoutCentredInTheBox)
   }
 }
 
-// A strip made by the animation writer: frame n is a picture of colour n.
+// A strip made by the animation writer, twelve frames: frame n is a picture of colour n. Picture
+// row n is frame n, counted from 1 as every frame number of the race; there is no row 0.
 TEST(QvKSignTest, PicturesComeFromTheirRowOfTheStrip)
 {
   omtest::TestStage stage(8);
   omtest::AnimationBuilder strip;
   std::vector<OMFrameEntry> entries;
-  for (int row = 0; row <= 12; ++row)
+  for (int frame = 1; frame <= 12; ++frame)
     entries.push_back(OMFrameEntry{
-        0, 0, static_cast<std::int16_t>(strip.addImage(12, 10, static_cast<std::uint8_t>(row + 1))),
+        0, 0, static_cast<std::int16_t>(strip.addImage(12, 10, static_cast<std::uint8_t>(frame))),
         0});
   strip.addSequence(entries);
   NEResourceWriter writer;
   writer.add("ASEQ", "13315", strip.build());
   stage.addResourceFile("strip.rsc", writer);
   RAnimation pictures(openResourceStream(13315, "ASEQ", -1), 0, 0, &stage.window());
-  OMMemCanvas canvas(640, 480, 8, 0);
-  QvKSign::paintPictures(canvas, pictures, 7, QvKProblems::gridLayout, 2);
-  // Two pictures of 12 x 10, 30 apart: the block is 42 x 10 at (367, 366).
-  EXPECT_EQ(omtest::canvasPixel(canvas, 367, 366), 8u);
-  EXPECT_EQ(omtest::canvasPixel(canvas, 397 + 11, 366 + 9), 8u);
-  EXPECT_EQ(omtest::canvasPixel(canvas, 380, 366), 255u) << "the white canvas between";
-  EXPECT_EQ(omtest::canvasPixel(canvas, 366, 366), 255u);
+  const struct {
+    int row;
+    unsigned colour;  // 255: the white canvas, nothing drawn
+  } rows[] = {{1, 1}, {7, 7}, {12, 12}, {0, 255}, {13, 255}, {-1, 255}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    OMMemCanvas canvas(640, 480, 8, 0);
+    QvKSign::paintPictures(canvas, pictures, r.row, QvKProblems::gridLayout, 2);
+    // Two pictures of 12 x 10, 30 apart: the block is 42 x 10 at (367, 366).
+    EXPECT_EQ(omtest::canvasPixel(canvas, 367, 366), r.colour);
+    EXPECT_EQ(omtest::canvasPixel(canvas, 397 + 11, 366 + 9), r.colour);
+    EXPECT_EQ(omtest::canvasPixel(canvas, 380, 366), 255u) << "the white canvas between";
+    EXPECT_EQ(omtest::canvasPixel(canvas, 366, 366), 255u);
+  }
 }
 
 }  // namespace

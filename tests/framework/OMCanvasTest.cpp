@@ -98,6 +98,35 @@ TEST_F(CanvasTest, CopiesClipSourceAndDestinationTogether)
   EXPECT_EQ(pixel(target, 1, 1), (Rgb{248, 0, 0}));
 }
 
+// Corners and sizes at the ends of 32 bits: the copy is cut to both canvases as any other, its
+// far edges never wrapping round to the near side.
+TEST_F(CanvasTest, CopiesAtTheEndsOfTheNumberRangeAreCutNotWrapped)
+{
+  constexpr int most = 2147483647, least = -2147483647 - 1;
+  OMMemCanvas source(8, 8, 16, 0);
+  source.setBackground(red);
+  const struct {
+    int srcX, srcY, width, height, dstX, dstY;
+    bool copies;  // the source's columns 2 on and rows 0 on, to (4, 14) and on to the corner
+  } rows[] = {
+      {2, 0, most, most, 4, 14, true},     {least, least, most, most, 4, 14, false},
+      {most, 0, most, 8, 4, 14, false},    {0, 0, 8, 8, most, most, false},
+      {-1, 0, least, least, 4, 14, false}, {2, 0, most, most, least, least, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.srcX << " " << r.srcY << " " << r.width << " " << r.height
+                                    << " " << r.dstX << " " << r.dstY);
+    OMMemCanvas target(20, 20, 16, 0);
+    target.setBackground(white);
+    target.copyBits(&source, r.srcX, r.srcY, r.width, r.height, r.dstX, r.dstY, SRCCOPY, nullptr);
+    const Rgb copied = r.copies ? Rgb{248, 0, 0} : Rgb{248, 248, 248};
+    EXPECT_EQ(pixel(target, 4, 14), copied);
+    EXPECT_EQ(pixel(target, 9, 19), copied);
+    EXPECT_EQ(pixel(target, 3, 14), (Rgb{248, 248, 248}));
+    EXPECT_EQ(pixel(target, 10, 14), (Rgb{248, 248, 248}));
+  }
+}
+
 // A window canvas is read only where its window shows: inside the frame's client area and on
 // the screen. Elsewhere the screen holds other pixels; the copy is cut off on both sides.
 TEST(CanvasCopy, AWindowCanvasIsReadOnlyWhereItsWindowShows)

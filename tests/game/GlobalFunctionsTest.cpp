@@ -10,12 +10,14 @@
 
 #include "framework/OMCursor.h"
 #include "framework/OMFont.h"
+#include "game/BackgroundMusic.h"
 #include "game/MachineChecks.h"
 #include "game/RWorldPort.h"
 #include "game/ScreenFunctions.h"
 #include "tests/game/GlobalFunctionsTestSupport.h"
 #include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
+#include "tests/support/RangeTable.h"
 #include "tests/trinkets/MovieTestSupport.h"
 #include "trinkets/lib/RAnimation.h"
 #include "trinkets/src/AnimAction.h"
@@ -132,6 +134,26 @@ TEST_F(GlobalFunctionsTest, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
   run(factoryextremes::actors(globalfn::buttonImage) + factoryextremes::script(forms));
   passes(4, 50);
   factoryextremes::expectMadeInRange(forms);
+}
+
+// Every global function of the game, and every method and property of every object its
+// scripts can make, made with numbers at and past the ends of 32 bits and called with such
+// numbers in each place of their arguments.
+TEST_F(GlobalFunctionsTest, EveryFunctionAndMemberHoldsNumbersAtTheEndsOf32Bits)
+{
+  const std::vector<factoryextremes::Form> forms = everyGameForm(work);
+  const factoryextremes::GivenAnimationPlaces given;
+  const GameAnimationOpener opener;
+  run(factoryextremes::actors(globalfn::buttonImage) + factoryextremes::script(forms));
+  passes(4, 50);
+  const auto somePasses = [](int count) { passes(count, 10); };
+  rangetable::run(rangetable::globalCalls({}), somePasses);
+  rangetable::run(rangetable::memberCalls(forms, {}), somePasses);
+  // What the calls left open for the whole program ends, as at the game's end: the file, the
+  // transitions' pauses of the music, the switch and the world's fields.
+  run("CloseFile\rSetCorralTrinketNormalization 1\r");
+  shutdownBackgroundMusic();
+  RWorldPort::shutdown();
 }
 
 // Every class the game's scripts can make, copied by assignment: whichever of the original

@@ -312,6 +312,32 @@ TEST_F(ContainerTest, AQueueDroppedWhileItsChildStartsIsLeftAtOnce)
   }
 }
 
+// Queues whose rounds are delays with no time to wait: each delay that starts another as it
+// ends starts it behind the other queue's in the pass's walk, which would never reach its
+// end. A delay ends at the earliest in the pass after the one that started it.
+TEST_F(ContainerTest, DelaysStartedAsOthersEndLetThePassEnd)
+{
+  const struct {
+    int repeatCount, delay;
+  } rows[] = {{-1, 0}, {2147483647, -2147483647 - 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.delay);
+    DelayAction a(row.delay, 1), b(row.delay, 1);
+    RQueue q(row.repeatCount, 1), p(row.repeatCount, 1);
+    q.addAction(&a);
+    p.addAction(&b);
+    q.start();
+    p.start();
+    for (int pass = 1; pass <= 3; ++pass) {
+      passAt(10000 + 10 * pass);
+      EXPECT_EQ(q.rounds(), pass);
+      EXPECT_EQ(p.rounds(), pass);
+    }
+    q.halt();
+    p.halt();
+  }
+}
+
 TEST_F(ContainerTest, EmptyActionInAQueueLetsItMoveOn)
 {
   EmptyAction empty(1);  // borrowed children outlive their container

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ScriptHarness.h"
@@ -229,6 +230,20 @@ TEST_F(CompiledImageTest, CorruptedBytesNeverCrash)
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(ran, 0);
+}
+
+// An image's numbers are decimal text, read as the script's own are: digits in another of the
+// C library's forms read only as far as they are decimal.
+TEST_F(CompiledImageTest, NumbersInAnImageAreReadAsDecimalText)
+{
+  Bytes image = imageOf("yield off\rsay 2.5+1\r", false);
+  // A double's entry: its type word, the length of its digits and the digits.
+  const Bytes entry = {4, 0, 0, 0, 3, 0, '2', '.', '5'};
+  const auto at = std::search(image.begin(), image.end(), entry.begin(), entry.end());
+  ASSERT_NE(at, image.end());
+  const std::string other = "0x4";
+  std::copy(other.begin(), other.end(), at + 6);
+  EXPECT_EQ(runImage(image), Lines{"1"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ScriptHarness.h"
@@ -76,6 +78,41 @@ TEST_F(VariableTest, TextsAreTypedByTheirFirstCharacter)
   x->setDouble(3.0);
   EXPECT_EQ(x->type, YVariable::typeInteger);
   EXPECT_STREQ(x->getText(), "3");
+}
+
+// Numbers are decimal wherever a text is read as one: a value, a literal of the script, an
+// operand of an expression. The C library's other forms (hexadecimal, infinities, not-a-number)
+// read as far as they are decimal.
+TEST_F(VariableTest, NumbersAreReadAsDecimalTextOnly)
+{
+  const struct {
+    const char* text;
+    double value;
+  } rows[] = {
+      {"0x10", 0.0},      {"-0x1p4", 0.0},
+      {"+inf", 0.0},      {"-infinity", 0.0},
+      {"-nan", 0.0},      {"1e3", 1000.0},
+      {"-2.5E-1", -0.25}, {"12e1x", 120.0},
+      {"1e", 1.0},        {"1e+", 1.0},
+      {".5", 0.5},        {"5.", 5.0},
+      {"-.5e1", -5.0},    {"+7", 7.0},
+      {"-", 0.0},         {"123456789012345678901", 123456789012345678901.0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    YVariable* value = named("value");
+    value->setText(row.text);
+    EXPECT_DOUBLE_EQ(value->getDouble(), row.value);
+    EXPECT_STREQ(value->getText(), row.text);
+    EXPECT_DOUBLE_EQ(named(row.text)->getDouble(), row.value) << "as a literal";
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%.15g", row.value + 1);
+    EXPECT_EQ(evaluate("value+1"), sum);
+  }
+  // A number past a double's range is an infinity, as the C library reads it.
+  named("value")->setText("-1e999");
+  EXPECT_EQ(named("value")->getDouble(), -HUGE_VAL);
+  EXPECT_EQ(named("value")->getInteger(), -2147483647 - 1);
 }
 
 TEST_F(VariableTest, ReferenceVariablesPassOperationsOnAndCyclesEnd)

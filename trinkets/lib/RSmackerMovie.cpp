@@ -72,6 +72,13 @@ constexpr const char* summaryTexts[] = {
 };
 constexpr int summaryRows = static_cast<int>(sizeof summaryTexts / sizeof summaryTexts[0]);
 
+// A statistics cursor moved on by a read: a script may set it anywhere, and past the last
+// number it wraps in 32 bits as the original counts.
+int nextRow(int row)
+{
+  return static_cast<int>(static_cast<unsigned>(row) + 1u);
+}
+
 OMWord writeUnsigned(OMWord buffer, unsigned long value)
 {
   std::snprintf(reinterpret_cast<char*>(buffer), OMScriptableObject::resultBufferSize, "%lu",
@@ -591,7 +598,7 @@ OMWord RSmackerMovie::getSummary(OMWord buffer)
   DWORD words[19];
   std::memcpy(words, summary_.get(), sizeof words);
   writeUnsigned(buffer, word < 0 ? 0 : words[word]);
-  ++summaryIndex_;
+  summaryIndex_ = nextRow(summaryIndex_);
   return 1;
 }
 
@@ -602,7 +609,7 @@ OMWord RSmackerMovie::getSummaryText(OMWord buffer)
   if (*argument) summaryTextIndex_ = std::atoi(argument);
   const std::string text = summaryText(summaryTextIndex_);
   std::snprintf(reinterpret_cast<char*>(buffer), resultBufferSize, "%s", text.c_str());
-  ++summaryTextIndex_;
+  summaryTextIndex_ = nextRow(summaryTextIndex_);
   return 1;
 }
 

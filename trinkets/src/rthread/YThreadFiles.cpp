@@ -10,6 +10,7 @@
 #include "trinkets/src/rthread/YExpression.h"
 #include "trinkets/src/rthread/YKeyword.h"
 #include "trinkets/src/rthread/YThread.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
 namespace {
@@ -144,9 +145,7 @@ std::unique_ptr<YVariable> readVariable(ImageReader& reader, const IndexMap& ind
     const std::uint16_t length = reader.word16();
     std::string digits;
     if (length > realTextLimit || !reader.text(length, digits)) return nullptr;
-    double value = 0.0;
-    if (std::sscanf(digits.c_str(), "%lf", &value) != 1) value = 0.0;
-    variable->realValue = value;
+    variable->realValue = readDecimalNumber(digits.data(), digits.size());
   } else if (type == YVariable::typeObject) {
     variable->type = YVariable::typeEmpty;
   }

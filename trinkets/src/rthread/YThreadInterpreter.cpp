@@ -127,8 +127,8 @@ bool isPrintedAsInteger(double number)
 std::uint32_t& pauseDeadline = scriptEngine::pauseDeadline();
 const std::atomic<unsigned>& hostEndRequests = om_exitRequestCount();
 
-// A time of 0 changes nothing; neither does one that is no number at all (a text such as
-// "-nan"), which no count of ticks or milliseconds can hold.
+// A time of 0 changes nothing; neither does one that is no number at all, which no count of
+// ticks or milliseconds can hold.
 bool isNoTime(double value)
 {
   return value == 0.0 || std::isnan(value);

@@ -10,6 +10,7 @@
 #include "trinkets/src/rthread/YExpression.h"
 #include "trinkets/src/rthread/YNumericProgram.h"
 #include "trinkets/src/rthread/eventRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
 namespace {
@@ -186,19 +187,7 @@ bool YVariable::parseNumber(const char* textValue, int textLength, Type& outType
                             std::int32_t& outInteger)
 {
   if (textLength <= 0 || !beginsNumeric(textValue[0])) return false;
-  char local[64];
-  std::string longer;
-  const char* terminated;
-  if (textLength < static_cast<int>(sizeof local)) {
-    std::memcpy(local, textValue, static_cast<std::size_t>(textLength));
-    local[textLength] = '\0';
-    terminated = local;
-  } else {
-    longer.assign(textValue, static_cast<std::size_t>(textLength));
-    terminated = longer.c_str();
-  }
-  double value = 0.0;
-  if (std::sscanf(terminated, "%lf", &value) != 1) value = 0.0;
+  const double value = readDecimalNumber(textValue, static_cast<std::size_t>(textLength));
   outReal = value;
   // Narrowing: a short, whole double within two thousand million becomes an integer.
   if (textLength <= 10 && value >= -2000000000.0 && value <= 2000000000.0 &&

@@ -1,0 +1,77 @@
+#include "trinkets/src/rvar/DecimalNumber.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool isDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+const char* pastDigits(const char* at, const char* end)
+{
+  while (at < end && isDigit(*at))
+    ++at;
+  return at;
+}
+
+// Where the unsigned number at the start ends: digits with an optional fraction, then an
+// exponent when digits follow its letter (and sign). Null when there is no digit before it.
+const char* endOfUnsignedNumber(const char* text, const char* end)
+{
+  const char* at = pastDigits(text, end);
+  bool digits = at != text;
+  if (at < end && *at == '.') {
+    const char* fraction = at + 1;
+    at = pastDigits(fraction, end);
+    digits = digits || at != fraction;
+  }
+  if (!digits) return nullptr;
+  if (at < end && (*at == 'e' || *at == 'E')) {
+    const char* exponent = at + 1;
+    if (exponent < end && (*exponent == '+' || *exponent == '-')) ++exponent;
+    const char* past = pastDigits(exponent, end);
+    if (past != exponent) at = past;
+  }
+  return at;
+}
+
+double readUnsigned(const char* text, const char* end)
+{
+  // A plain whole number of up to 18 digits is exact in 64 bits; its one rounding into the
+  // double is the right one.
+  const char* digitsEnd = pastDigits(text, end);
+  if (digitsEnd == end && end - text <= 18) {
+    std::uint64_t whole = 0;
+    for (const char* at = text; at < end; ++at)
+      whole = whole * 10 + static_cast<std::uint64_t>(*at - '0');
+    return static_cast<double>(whole);
+  }
+  double value = 0.0;
+  const std::from_chars_result read = std::from_chars(text, end, value, std::chars_format::general);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Beyond a double's range: the C library's infinity or (nearly) zero. The text holds
+    // nothing but the decimal number here, so the library reads no other form.
+    value = std::strtod(std::string(text, end).c_str(), nullptr);
+  }
+  return value;
+}
+
+}  // namespace
+
+double readDecimalNumber(const char* text, std::size_t length)
+{
+  if (!text) return 0.0;
+  const char* end = text + length;
+  const char* at = text;
+  const bool negative = at < end && *at == '-';
+  if (at < end && (*at == '-' || *at == '+')) ++at;
+  const char* numberEnd = endOfUnsignedNumber(at, end);
+  if (!numberEnd) return 0.0;
+  const double value = readUnsigned(at, numberEnd);
+  return negative ? -value : value;
+}
