@@ -27,10 +27,10 @@ void playLooped(RAnimation* animation)
 {
   if (!animation) return;
   animation->setRepeat(-1);
-  const std::weak_ptr<int> alive = animation->trinketLifetime();
+  const OMKeepAlive alive(animation);
   // The first frame moves the picture: a hover handler may drop the screen, and it with it.
   animation->rewind();
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   animation->show();
   animation->resume();
 }
@@ -147,9 +147,9 @@ void RConfirm::pressButton(RAnimation* button, bool keep, int then)
   const Link done(this, &RConfirm::defer, static_cast<OMWord>(then));
   button->setDoneCallback(&done, 0);
   button->setRepeat(1);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   button->rewind();
-  if (!alive.expired()) button->resume();
+  if (!alive.dropped()) button->resume();
 }
 
 OMWord RConfirm::onKeepClick()
@@ -171,7 +171,7 @@ bool RConfirm::makePart(std::unique_ptr<RAnimation>& into, const char* key)
 
 void RConfirm::showKeepExit()
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if (!makePart(exitPicture_, "ConfExit")) return;
   if (exitPicture_) {
     exitPicture_->setZ(exitPictureZ);
@@ -182,7 +182,7 @@ void RConfirm::showKeepExit()
   if (!makePart(exitSparkle_, "ConfSparkleAnim")) return;
   if (exitSparkle_) exitSparkle_->setZ(exitSparkleZ);
   playLooped(exitSparkle_.get());
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   delay_ = std::make_unique<DelayAction>(keepDelayMs, 1);
   queue_ = std::make_unique<RQueue>(1, 1);
   queue_->addAction(delay_.get());

@@ -68,8 +68,6 @@ class REvent : public OMScriptableObject {
   bool hadKey_ = false;
   OMPoint cursorPoint_;
   int isRunning_ = 0;
-  // Expires with the object, so that a procedure that drops it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   static REvent* instance_;
 };
