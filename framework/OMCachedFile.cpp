@@ -56,22 +56,27 @@ OMWord OMCachedFile::jobEnded(OMWord word)
   return 0;
 }
 
+// The waits run the load's completion, which may uncache the file: what it held is then gone.
+
 const std::uint8_t* OMCachedFile::data()
 {
+  const OMKeepAlive alive(this);
   if (job_) finish(job_);
-  return data_.get();
+  return alive.dropped() ? nullptr : data_.get();
 }
 
 std::int32_t OMCachedFile::sizeOf()
 {
+  const OMKeepAlive alive(this);
   if (job_) finish(job_);
-  return size_;
+  return alive.dropped() ? 0 : size_;
 }
 
 int OMCachedFile::waitLoaded()
 {
+  const OMKeepAlive alive(this);
   if (job_) finish(job_);
-  return status_;
+  return alive.dropped() ? 1 : status_;
 }
 
 OMCachedFile* cacheFile(const char* name, const OMLink* doneLink, const char* destination,
@@ -93,7 +98,9 @@ OMCachedFile* cacheFile(const char* name, const OMLink* doneLink, const char* de
   cached->job_ = OMBackgroundJob::start(name, destination, 0, -1, priority, &ended);
   if (!cached->job_) {
     cached->status_ = 1;
+    const OMKeepAlive alive(cached);
     if (cached->loadedLink_) cached->loadedLink_->call(reinterpret_cast<OMWord>(cached));
+    if (alive.dropped()) return nullptr;
   }
   return cached;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/OMLifetime.h"
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,7 +13,7 @@ class OMBackgroundJob;
 
 // A whole file held in memory (or copied to a local path), filled by a background job.
 // Streams on a cached name read from here. Entries are shared by name and counted.
-class OMCachedFile {
+class OMCachedFile : public OMLifetime {
  public:
   ~OMCachedFile();
   OMCachedFile(const OMCachedFile&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/OMLifetime.h"
 #include <cstdint>
 #include <memory>
 
@@ -8,7 +9,7 @@
 
 // The stream every byte of a file or resource comes through. It hands its content out in
 // blocks, one per load, into a buffer that belongs to the stream or to its caller.
-class OMIStream {
+class OMIStream : public OMLifetime {
  public:
   static constexpr std::uint32_t wholeContent = 0xFFFFFFFF;
   static constexpr std::uint32_t defaultBlockSize = 4096;

@@ -88,7 +88,9 @@ void OMIStreamDLL16::acquireWorker()
 std::int32_t OMIStreamDLL16::load(int async)
 {
   if (size_ <= 0 || failed_) return 0;
-  if (job_) waitLoaded();
+  // The wait runs the load's completion, which may drop this stream.
+  const OMKeepAlive alive(this);
+  if (job_ && (waitLoaded(), alive.dropped())) return 0;
   if (loaded_ && !fromCache_) {
     if (worker_) worker_->waitDone();
   } else if (!loaded_) {
@@ -100,7 +102,8 @@ std::int32_t OMIStreamDLL16::load(int async)
 
 void OMIStreamDLL16::unload()
 {
-  if (job_) waitLoaded();
+  const OMKeepAlive alive(this);
+  if (job_ && (waitLoaded(), alive.dropped())) return;
   ownWorker_.reset();
   worker_ = nullptr;
   if (!fromCache_) {
@@ -158,12 +161,15 @@ void OMIStreamDLL16::setLoadedLink(const OMLink* link)
 
 int OMIStreamDLL16::waitLoaded()
 {
+  const OMKeepAlive alive(this);
   if (job_) finish(job_);
-  return loadStatus_;
+  return alive.dropped() ? 1 : loadStatus_;
 }
 
 std::unique_ptr<OMIStream> OMIStreamDLL16::clone() const
 {
+  // A completion that drops this stream leaves it whole until the copy is made.
+  const OMKeepAlive alive(this);
   if (job_) const_cast<OMIStreamDLL16*>(this)->waitLoaded();
   auto copy = std::make_unique<OMIStreamDLL16>(
       resourceId_, typeName_.empty() ? nullptr : typeName_.c_str(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/OMAssert.h"
 #include "framework/OMListElement.h"
 #include "framework/OMWord.h"
@@ -22,7 +24,8 @@ class OMList {
   using PlainFn = int (*)(T*);
   using PlainFnWithArg = int (*)(T*, OMWord);
 
-  // Walks over one list nest at most this deep.
+  // Walks nest this deep without allocating; deeper ones, which a script can build by putting
+  // one container into another again and again, keep their cursors on the heap.
   static constexpr int savedCursorCount = 3;
 
   OMList() = default;
@@ -102,6 +105,13 @@ class OMList {
   template <typename Release>
   void empty(Release&& release);
   void moveSavedCursors(const Element* from, Element* to);
+  Element*& savedCursor(int depth)
+  {
+    return depth < savedCursorCount ? savedCursors_[depth]
+                                    : deeperCursors_[depth - savedCursorCount];
+  }
+  // Opens the next depth of walks, with its saved cursor.
+  int enterWalk();
   bool matches(int kind, T* item, MemberFn memberFn, MemberFnWithArg memberFnWithArg,
                PlainFnWithArg plainFnWithArg, OMWord arg) const;
 
@@ -109,6 +119,7 @@ class OMList {
   Element* head_ = nullptr;
   Element* tail_ = nullptr;
   Element* savedCursors_[savedCursorCount] = {};
+  std::vector<Element*> deeperCursors_;
   int depth_ = -1;
   int count_ = 0;
   // Counts emptyings, so that a walk in progress notices its elements are gone.
@@ -179,7 +190,7 @@ void OMList<T>::addTail(T* item)
   tail_ = element;
   // A walk that has reached the end also visits what is appended during it.
   for (int depth = 0; depth <= depth_; ++depth) {
-    if (!savedCursors_[depth]) savedCursors_[depth] = element;
+    if (!savedCursor(depth)) savedCursor(depth) = element;
   }
   ++count_;
 }
@@ -216,16 +227,27 @@ template <typename Function>
 void OMList<T>::forEach(Function&& function)
 {
   if (count_ == 0) return;
-  OM_ASSERT(depth_ + 1 < savedCursorCount);
-  const int depth = ++depth_;
+  const int depth = enterWalk();
   const unsigned emptyings = emptyings_;
-  for (Element* element = head_; element; element = savedCursors_[depth]) {
-    savedCursors_[depth] = element->next;
+  for (Element* element = head_; element; element = savedCursor(depth)) {
+    savedCursor(depth) = element->next;
     function(element->item);
     // Emptied during the call: the elements are freed and the depth is reset already.
     if (emptyings != emptyings_) return;
   }
   --depth_;
+}
+
+template <typename T>
+int OMList<T>::enterWalk()
+{
+  const int depth = ++depth_;
+  if (depth >= savedCursorCount &&
+      deeperCursors_.size() <= static_cast<std::size_t>(depth - savedCursorCount)) {
+    deeperCursors_.resize(depth - savedCursorCount + 1);
+  }
+  savedCursor(depth) = nullptr;
+  return depth;
 }
 
 template <typename T>
@@ -315,6 +337,7 @@ void OMList<T>::empty(Release&& release)
   depth_ = -1;
   for (Element*& cursor : savedCursors_)
     cursor = nullptr;
+  deeperCursors_.clear();
   ++emptyings_;
   while (element) {
     Element* next = element->next;
@@ -328,7 +351,7 @@ template <typename T>
 void OMList<T>::moveSavedCursors(const Element* from, Element* to)
 {
   for (int depth = 0; depth <= depth_; ++depth) {
-    if (savedCursors_[depth] == from) savedCursors_[depth] = to;
+    if (savedCursor(depth) == from) savedCursor(depth) = to;
   }
 }
 

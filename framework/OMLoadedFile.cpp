@@ -541,6 +541,8 @@ void OMLoadedFile::callCompletion()
 bool OMLoadedFile::waitLoaded(OMLoadedFile* entry)
 {
   if (!entry) return false;
+  // The completion may unload the entry: the caller then has nothing to read.
+  const OMKeepAlive alive(entry);
   const int kept = entry->chunkSize_;
   if (kept < waitingChunkSize) entry->setChunkSize(waitingChunkSize);
   while (!entry->loaded_ && !entry->failed_) {
@@ -554,7 +556,7 @@ bool OMLoadedFile::waitLoaded(OMLoadedFile* entry)
     return false;
   }
   entry->callCompletion();
-  return true;
+  return !alive.dropped();
 }
 
 OMLoadedFile* findLoadedFile(const char* name)

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "framework/OMFileReplacement.h"
+#include "framework/OMLifetime.h"
 #include "framework/OMLink.h"
 #include "framework/OMSystemCalls.h"
 
 // The assessment edition's background file loader: whole files read into memory, or copied to
 // a local destination, each by a worker thread of its own that takes one step at a time while
 // the main loop runs. Entries are found by name (without regard to case) and counted by use.
-class OMLoadedFile {
+class OMLoadedFile : public OMLifetime {
  public:
   enum State {
     failed = 0,

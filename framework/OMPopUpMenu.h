@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/OMLifetime.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ class OMTask;
 // id not in use by another live item, so a deleted item's id never names two items. While a
 // popup is tracked it is the open one, to which the windows route menu commands; after
 // tracking a task deletes it, so callers hand it over and keep no pointer.
-class OMPopUpMenu {
+class OMPopUpMenu : public OMLifetime {
  public:
   explicit OMPopUpMenu(const char* name);
   // One item per entry of an existing menu (submenus too; entries of id 0 are separators).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/OMLifetime.h"
 #include <cstdint>
 #include <memory>
 
@@ -8,7 +9,7 @@
 
 // A sound with its four notification links. Each notification calls its link without an
 // argument when one is set.
-class OMSound {
+class OMSound : public OMLifetime {
  public:
   OMSound() = default;
   virtual ~OMSound();

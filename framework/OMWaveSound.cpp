@@ -785,7 +785,10 @@ bool OMWaveSound::load()
 void OMWaveSound::unload()
 {
   if (!loaded_) return;
+  // Ending the sound tells its "finished", which may drop it.
+  const OMKeepAlive alive(this);
   if (engine().mixing.contains(this) || engine().draining.contains(this)) detach();
+  if (alive.dropped()) return;
   finishReading();
   samples_ = nullptr;
   preload_.clear();
@@ -892,8 +895,9 @@ bool OMWaveSound::takeBlock(int slot)
 int OMWaveSound::play(int async)
 {
   OMSoundEngine& e = engine();
+  const OMKeepAlive alive(this);
   if (e.mixing.contains(this) || e.draining.contains(this)) detach();
-  if (!e.probe(e.keepOpen)) return 0;
+  if (alive.dropped() || !e.probe(e.keepOpen)) return 0;
   if (!load()) return 0;
   if (e.mixing.isEmpty() && e.draining.isEmpty() && e.paused.isEmpty() &&
       !(e.device && e.deviceRate == sampleRate_)) {
@@ -1013,8 +1017,9 @@ void OMWaveSound::setPlayRange(std::int32_t first, std::int32_t count)
       count < 0 ? std::int64_t(length_) - 1 : std::int64_t(firstSample_) + count - 1;
   lastSample_ = std::int32_t(std::min<std::int64_t>(last, length_ - 1));
   if ((firstSample_ != oldFirst || lastSample_ != oldLast) && loaded_) {
+    const OMKeepAlive alive(this);
     unload();
-    load();
+    if (!alive.dropped()) load();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/OMLifetime.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class OMWndCanvas;
 // A child window of the application's frame, or a top-level window over it. It turns the
 // messages it receives into calls of its virtual operations, each of which calls its link by
 // default. All mouse input goes to the active child window; the keyboard stays with the frame.
-class OMWindow {
+class OMWindow : public OMLifetime {
  public:
   // Where a window lies: in the frame's client area (rectangle in its coordinates), or on the
   // screen as a top-level window of its own above the frame (rectangle in screen coordinates).

@@ -17,9 +17,9 @@ const OMRect clueArea(378, 412, 613, 465);
 void playFromStart(OMAnimation* animation)
 {
   // The first frame moves the picture: a hover handler may drop the bezel, and it with it.
-  const std::weak_ptr<int> alive = animation->trinketLifetime();
+  const OMKeepAlive alive(animation);
   animation->rewind();
-  if (!alive.expired()) animation->restartTiming();
+  if (!alive.dropped()) animation->restartTiming();
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ MA2Bezel::MA2Bezel(int upThreshold, OMTrinketWindow* host)
 
 MA2Bezel::~MA2Bezel()
 {
-  *alive_ = false;
   if (maze_ && maze_->bezel() == this) maze_->forgetBezel();
   items_.clear();
   taken_.clear();
@@ -67,9 +66,9 @@ std::uint32_t MA2Bezel::clock() const
 
 bool MA2Bezel::raiseAlive(const char* event)
 {
-  const std::weak_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   OMScriptableObject::raise(event);
-  return !alive.expired();
+  return !alive.dropped();
 }
 
 // Each item's step; the walk ends when a handler ended the bezel. Items are walked by index:
@@ -77,12 +76,12 @@ bool MA2Bezel::raiseAlive(const char* event)
 template <typename Step>
 void MA2Bezel::forEachItem(Step step)
 {
-  const std::weak_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   std::vector<BezelItem*> walked;
   for (const auto& item : items_)
     walked.push_back(item.get());
   for (BezelItem* item : walked) {
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     step(*item);
   }
 }
@@ -145,9 +144,9 @@ void MA2Bezel::update(int cursorY)
     if (cursorY >= upThreshold_ && !locked_) {
       state_ = rising;
       // An item without a rise is up at once, and "endUp" may end the bezel.
-      const std::weak_ptr<bool> alive = alive_;
+      const OMKeepAlive alive(this);
       forEachItem([](BezelItem& item) { item.startRising(); });
-      if (!alive.expired()) raiseAlive("beginUp");
+      if (!alive.dropped()) raiseAlive("beginUp");
     }
   } else if (state_ == up && (locked_ || (cursorY < downThreshold_ && !heldUp_))) {
     state_ = lowering;
@@ -167,13 +166,13 @@ void MA2Bezel::setState(int state)
 void MA2Bezel::raise()
 {
   if (state_ == up) return;
-  const std::weak_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   if (state_ != down) forEachItem([](BezelItem& item) { item.lowerFinished(); });
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   heldUp_ = 1;
   state_ = rising;
   forEachItem([](BezelItem& item) { item.startRising(); });
-  if (!alive.expired()) raiseAlive("beginUp");
+  if (!alive.dropped()) raiseAlive("beginUp");
 }
 
 void MA2Bezel::holdFor(int seconds)

@@ -74,5 +74,4 @@ class MA2Bezel : public OMScriptableObject {
   int locked_ = 0;
   std::uint32_t holdUntil_ = 0;
   BezelItem* clueItem_ = nullptr;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -112,7 +112,6 @@ MA2Maze::MA2Maze(int level, int set, OMTrinketWindow* host)
 // later.
 MA2Maze::~MA2Maze()
 {
-  *alive_ = false;
   if (bezel_) bezel_->forgetMaze(this);
   auto& mazes = liveMazes();
   mazes.erase(std::remove(mazes.begin(), mazes.end(), this), mazes.end());
@@ -428,10 +427,10 @@ OMWord MA2Maze::frameStep()
 {
   // Kept first: a handler may end this maze.
   std::unique_ptr<OMLink> previous = cloneLink(previousLink_.get());
-  const std::weak_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   if (running_ && host_) {
     if (bezel_) bezel_->update(host_->getMousePoint(nullptr).y);
-    if (!alive.expired()) {
+    if (!alive.dropped()) {
       const int keys = (isKeyDown(upArrow) ? upKey : 0) | (isKeyDown(downArrow) ? downKey : 0) |
                        (isKeyDown(leftArrow) ? leftKey : 0) |
                        (isKeyDown(rightArrow) ? rightKey : 0);
@@ -456,10 +455,10 @@ void MA2Maze::step(int keys, std::uint32_t now)
   if (move->direction != direction_) showDirection(move->direction, 1);
   int tx = carX_ + move->ux * pixels, ty = carY_ + move->uy * pixels;
   const bool found = findTarget(move->ux, move->uy, move->sx, move->sy, pixels, tx, ty);
-  const std::weak_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   if (found && (tx != carX_ || ty != carY_)) {
     if (bezel_) bezel_->dropHold();
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     const int oldX = carX_, oldY = carY_;
     placeCar(tx, ty);
     if (!meetItems(oldX, oldY)) return;
@@ -528,12 +527,12 @@ bool MA2Maze::warpThrough(MazeWarp& warp)
   if (MazeGate* gate = warp.linkedGate) {
     if (gate->screen == screen_) {
       // A last gate without a transform opens at once: "solved" may end the maze here.
-      const std::weak_ptr<bool> alive = alive_;
+      const OMKeepAlive alive(this);
       if (gate->closed)
         gate->open(0);
       else
         gate->close();
-      if (alive.expired()) return false;
+      if (alive.dropped()) return false;
     } else {
       gate->closed = !gate->closed;
     }
@@ -556,11 +555,11 @@ bool MA2Maze::reachRoom(const MazeItem& room)
   ++goalIndex_;
   ++clueIndex_;
   if (!bezel_) return true;
-  const std::weak_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   if (const char* clue = currentClue()) bezel_->showClue(clue);
   bezel_->holdFor(bezelHoldSeconds);
   bezel_->raise();
-  return !alive.expired();
+  return !alive.dropped();
 }
 
 void MA2Maze::crossEdges(int tx, int ty)

@@ -154,6 +154,4 @@ class MA2Maze : public OMScriptableObject {
   int level_;
   int set_;
   int setCount_ = 0;
-  // Cleared when the maze ends, so that work after a handler can tell.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,12 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMRect.h"
 #include "trinkets/src/OMAnimation.h"
 
 // One thing on a maze screen that the car can meet: a block, gate, warp, room or hiding spot.
 // The maze's list for its screen owns it.
-class MazeItem {
+class MazeItem : public OMLifetime {
  public:
   enum Kind { block = 0, gate = 1, warp = 2, room = 3, hidingSpot = 4 };
 

@@ -69,9 +69,9 @@ void playOn(OMAnimation* animation)
   if (animation->playState() == OMAnimation::stopped || !entry ||
       entry->image == OMFrameEntry::end) {
     // The first frame moves the picture: a hover handler may drop the actor, and it with it.
-    const std::weak_ptr<int> alive = animation->trinketLifetime();
+    const OMKeepAlive alive(animation);
     animation->rewind();
-    if (!alive.expired()) animation->restartTiming();
+    if (!alive.dropped()) animation->restartTiming();
     return;
   }
   animation->resume();

@@ -113,6 +113,4 @@ class RArcadeAO : public OMTrinket {
   int fidgetMinimum_ = 0;
   int fidgetMaximum_ = 0;
   int fidgetsEnabled_ = 0;
-  // Expires with the actor, so that an "animDone" handler that dropped it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

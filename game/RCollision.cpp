@@ -109,9 +109,9 @@ OMWord RCollision::collided(OMWord pair)
 
 OMWord RCollision::parted(OMWord)
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   raise("partition");
-  if (!alive.expired()) watch();
+  if (!alive.dropped()) watch();
   return 0;
 }
 

@@ -43,6 +43,4 @@ class RCollision : public OMScriptableObject {
   std::int32_t tag1_;
   std::int32_t tag2_;
   std::int32_t distance_;
-  // Expires with the object, so that a handler that dropped it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -164,7 +164,7 @@ void RLine::showMembers(int visible)
 bool RLine::moveMembers(std::uint32_t elapsed)
 {
   const ScopedConfineDrags unconfined(0);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   const std::int64_t x = std::int64_t(startX_) + flownDistance(velocityX_, elapsed);
   const std::int64_t y = std::int64_t(startY_) + flownDistance(velocityY_, elapsed);
   for (Member& member : members_) {
@@ -173,7 +173,7 @@ bool RLine::moveMembers(std::uint32_t elapsed)
     const int newX = boundedCoordinate(x + member.offsetX);
     const int newY = boundedCoordinate(y + member.offsetY);
     trinket->offsetBy(newX - member.currentX, newY - member.currentY);
-    if (alive.expired()) return false;
+    if (alive.dropped()) return false;
     member.currentX = newX;
     member.currentY = newY;
   }

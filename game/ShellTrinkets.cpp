@@ -23,8 +23,7 @@ class MovieHandle final : public ShellMovie {
   void refer(RSmackerMovie* movie)
   {
     if (movie && movie == live()) return;
-    movie_ = movie;
-    lifetime_ = movie ? movie->lifetime() : std::weak_ptr<int>();
+    movie_ = OMRef<RSmackerMovie>(movie);
     resumable_ = false;
   }
 
@@ -87,11 +86,10 @@ class MovieHandle final : public ShellMovie {
   }
 
  private:
-  RSmackerMovie* live() const { return lifetime_.expired() ? nullptr : movie_; }
+  RSmackerMovie* live() const { return movie_.get(); }
 
   std::unique_ptr<RSmackerMovie> owned_;
-  RSmackerMovie* movie_ = nullptr;
-  std::weak_ptr<int> lifetime_;
+  OMRef<RSmackerMovie> movie_;
   bool resumable_ = false;
 };
 

@@ -30,7 +30,6 @@ MoveAction::MoveAction(RAnimation* animation, OMScriptableObject* target, int in
       target_(target),
       trinket_(dynamic_cast<OMTrinket*>(target))
 {
-  if (trinket_) trinketAlive_ = trinket_->trinketLifetime();
   const OMLinkToObj<MoveAction> forget(this, &MoveAction::forget, 0);
   watchObject(animation_, this, &forget);
   watchObject(target_, this, &forget);
@@ -85,12 +84,12 @@ std::optional<int> MoveAction::popInterruptible(int registryDefault, const char*
 
 OMScriptableObject* MoveAction::targetIfAlive() const
 {
-  return trinket_ && trinketAlive_.expired() ? nullptr : target_;
+  return trinket_.address() && !trinket_ ? nullptr : target_;
 }
 
 OMScriptableObject* MoveAction::liveTarget()
 {
-  if (trinket_ && trinketAlive_.expired()) forgetTarget();
+  if (trinket_.address() && !trinket_) forgetTarget();
   return target_;
 }
 
@@ -99,12 +98,12 @@ void MoveAction::forgetTarget()
 {
   unwatchObject(target_, this);
   target_ = nullptr;
-  trinket_ = nullptr;
+  trinket_ = OMRef<OMTrinket>();
 }
 
 void MoveAction::placeTarget(std::optional<int> x, std::optional<int> y)
 {
-  OMTrinket* trinket = liveTarget() ? trinket_ : nullptr;
+  OMTrinket* trinket = liveTarget() ? trinket_.get() : nullptr;
   if (!trinket) return;
   if (x && y)
     trinket->setPosition(*x, *y);
@@ -134,9 +133,9 @@ OMWord MoveAction::stepFrame(OMWord)
   const OMFrameEntry* entry = animation_ ? animation_->frameEntry(-1) : nullptr;
   if (!isActive() || !entry || !entry->isDisplayable()) return 0;
   if (advance()) return 1;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   halt();
-  if (!alive.expired()) finish();
+  if (!alive.dropped()) finish();
   return 1;
 }
 

@@ -85,9 +85,5 @@ class MoveAction : public Action {
   int savedMode_ = 0;
   RAnimation* animation_;
   OMScriptableObject* target_;
-  OMTrinket* trinket_;  // the target, when it is a trinket (only trinkets are moved)
-  std::weak_ptr<int> trinketAlive_;
-  // Expires with the action: placing a group may run a script's hover handler, which may drop
-  // the action.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  OMRef<OMTrinket> trinket_;  // the target, when it is a trinket (only trinkets are moved)
 };

@@ -63,10 +63,10 @@ void QvKFuel::tick()
   if (paused_ || state_ == idle || now < nextStep_) return;
   nextStep_ = now + stepTicks;
   // A new frame moves the picture: a hover handler may drop the game, and the gauge with it.
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if (state_ == filling) {
     if (frame_ > 1) showFrame(frame_ - 1);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     if (frame_ <= 1) state_ = idle;
     return;
   }
@@ -76,7 +76,7 @@ void QvKFuel::tick()
     showFrame(step_ % 2 ? 6 - level_ : 5 - level_);
   } else if (step_ == lossShownStep) {
     showFrame(6 - level_);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     if (fuelLink_) cloneLink(fuelLink_.get())->call();
   } else if (step_ >= lossEndStep) {
     state_ = idle;

@@ -151,9 +151,9 @@ void QvKGame::slowDown()
 
 void QvKGame::deleteRoad()
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   road_.reset();
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   invalidate();
 }
 
@@ -316,7 +316,7 @@ void QvKGame::startRolling(long now)
 
 void QvKGame::runState(long now)
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   switch (state_) {
     case starting:
       startRolling(now);
@@ -346,7 +346,7 @@ void QvKGame::runState(long now)
       state_ = signMovingOff;
       layOut();
       report(2);
-      if (!alive.expired()) playSound(13229);
+      if (!alive.dropped()) playSound(13229);
       return;
     case signRight:
       ++signFrame_;
@@ -461,11 +461,11 @@ void QvKGame::stepRoad(long now)
 void QvKGame::tick()
 {
   if (paused_) return;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   const long now = qvk::ticks();
   if (carStart_ && state_ != starting && now >= carStart_) startRolling(now);
   if (state_ != idle && now >= nextState_) runState(now);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if (roadSpeed_ > 0 && now >= nextRoadFrame_) stepRoad(now);
 }
 

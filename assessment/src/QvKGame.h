@@ -127,6 +127,4 @@ class QvKGame : public OMTrinket {
   std::array<int, 3> marks_{};
   std::vector<Debris> debris_;
   bool paused_ = false;
-  // Expires with the scene, so that an event handler that deleted it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -59,9 +59,9 @@ void QvKHorn::showFrame(int frame)
 void QvKHorn::press()
 {
   if (pressShown_) return;
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   showFrame(frame_ == litFrame ? pressedLitFrame : pressedFrame);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   pressShown_ = true;
   pressEnd_ = qvk::ticks() + pressTicks;
   // The game may end the race here: nothing of the horn is touched afterwards.
@@ -83,9 +83,9 @@ void QvKHorn::disable()
 void QvKHorn::stall()
 {
   enabled_ = false;
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   showFrame(idleFrame);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   stallStep_ = 1;
   stallFrame_ = 0;
   nextStall_ = qvk::ticks();
@@ -95,9 +95,9 @@ void QvKHorn::cancelStall()
 {
   if (!stallStep_) return;
   stallStep_ = 0;
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   stallPicture_.reset();
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if (picture_) picture_->show();
 }
 
@@ -120,7 +120,7 @@ void QvKHorn::onKeyDown()
 bool QvKHorn::stepStall(long now)
 {
   if (now < nextStall_) return true;
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if (stallStep_ == 1 && stallFrame_ == 0) {
     if (!holdNewPart(stallPicture_,
                      [this] { return qvk::loadAnimation(stallId, 161, 345, window()); }))
@@ -142,16 +142,16 @@ bool QvKHorn::stepStall(long now)
     if (stallStep_ == 2) {
       stallStep_ = 3;
       if (soundLink_) soundLink_->call(static_cast<OMWord>(stallSound));
-      if (alive.expired()) return false;
+      if (alive.dropped()) return false;
     }
     --stallFrame_;
     nextStall_ = now + stallBackTicks;
   }
   if (stallPicture_) qvk::showFrame(*stallPicture_, stallFrame_);
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   if (stallFrame_ > 1) return true;
   stallPicture_.reset();
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   if (picture_) picture_->show();
   stallStep_ = 0;
   if (gameOverLink_) cloneLink(gameOverLink_.get())->call();
@@ -166,11 +166,11 @@ void QvKHorn::tick()
     stepStall(now);
     return;
   }
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if (pressShown_ && now >= pressEnd_) {
     pressShown_ = false;
     showFrame(!enabled_ || frame_ == pressedFrame ? idleFrame : litFrame);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
   }
   if (enabled_ && now >= nextBlink_) {
     nextBlink_ = now + blinkTicks;

@@ -154,9 +154,9 @@ bool QvKill::iconLit(int index) const
 bool QvKill::clearSign()
 {
   signShown_ = 1;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   setRect(QvKSign::bounds());
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   invalidate();
   return true;
 }
@@ -207,9 +207,9 @@ void QvKill::payoffStep()
   if (subState_ == prizePending && player(2)->status() == RDitty::stopped) {
     releasePlayers();
     subState_ = waiting;
-    const std::weak_ptr<int> alive = alive_;
+    const OMKeepAlive alive(this);
     raise("rewardPrizeTicket");
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
   }
   if (payoff_ == 1 && player(1)->status() == RDitty::stopped) {
     player(1)->setVolume(50);
@@ -241,18 +241,18 @@ void QvKill::tick()
 OMWord QvKill::onHornPress()
 {
   if (mode_ != race || subState_ != waiting || !game_ || !game_->canAnswer()) return 0;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   if (currentSlot_ == problems_.rightSlot()) {
     if (rightCount_ >= 0 && rightCount_ < iconCount &&
         icons_[static_cast<std::size_t>(rightCount_)])
       icons_[static_cast<std::size_t>(rightCount_)]->show();
     subState_ = rightGiven;
     game_->answerRight();
-    if (!alive.expired()) play(3, 13205);
+    if (!alive.dropped()) play(3, 13205);
   } else {
     subState_ = wrongGiven;
     game_->answerWrong();
-    if (!alive.expired()) play(3, 13218);
+    if (!alive.dropped()) play(3, 13218);
   }
   return 1;
 }
@@ -305,9 +305,9 @@ OMWord QvKill::onRaceEvent(OMWord code)
         game_->putSign(problems_.answer(problems_.rightSlot()).c_str(), false);
       break;
     case 9: {
-      const std::weak_ptr<int> alive = alive_;
+      const OMKeepAlive alive(this);
       horn_->stall();
-      if (!alive.expired()) play(2, 13257);
+      if (!alive.dropped()) play(2, 13257);
       break;
     }
     case 15:
@@ -335,9 +335,9 @@ OMWord QvKill::onGameOver()
 {
   if (mode_ != race) return 1;
   if (game_) {
-    const std::weak_ptr<int> alive = alive_;
+    const OMKeepAlive alive(this);
     game_->deleteRoad();
-    if (alive.expired()) return 1;
+    if (alive.dropped()) return 1;
     game_->hide();
   }
   releasePlayers();
@@ -410,9 +410,9 @@ OMWord QvKill::tsToMap()
 bool QvKill::clearLastRace()
 {
   endPause();
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   horn_->cancelStall();
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   stopPlayers();
   if (!game_) makeScene();
   return true;

@@ -122,6 +122,4 @@ class QvKill : public OMTrinket {
   // 0 none, 1 the shape, 2 the shape with the counting pictures.
   int signShown_ = 0;
   std::array<std::unique_ptr<RDitty>, 4> players_;
-  // Expires with the game, so that a handler that dropped it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -219,10 +219,10 @@ bool RAssess::play(RAnimation* animation, int then, bool loop)
     animation->setDoneCallback(nullptr, 0);
   }
   animation->setRepeat(loop ? -1 : 1);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   // The first frame moves the picture: the part may go with the activity.
   animation->rewind();
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   animation->show();
   animation->resume();
   return true;
@@ -230,11 +230,11 @@ bool RAssess::play(RAnimation* animation, int then, bool loop)
 
 bool RAssess::cancelQueue()
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if (queue_) {
     queue_->setFinishedCallback(nullptr);
     queue_->halt();
-    if (alive.expired()) return false;
+    if (alive.dropped()) return false;
   }
   queue_.reset();
   queued_.clear();
@@ -255,7 +255,7 @@ bool RAssess::speakKey(const char* key, int then, int delayMs)
 
 bool RAssess::speakIds(const std::vector<int>& ids, int then, int delayMs)
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if (!cancelQueue()) return false;
   queue_ = std::make_unique<RQueue>(1, 1);
   for (int id : ids)
@@ -266,7 +266,7 @@ bool RAssess::speakIds(const std::vector<int>& ids, int then, int delayMs)
   const Link link(this, &RAssess::defer, static_cast<OMWord>(then));
   queue_->setFinishedCallback(&link);
   queue_->start();
-  return !alive.expired();
+  return !alive.dropped();
 }
 
 void RAssess::setInput(bool allowed)
@@ -284,7 +284,7 @@ void RAssess::hideAnswers()
 
 void RAssess::tick()
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   const long now = qvk::ticks();
   stepRide(now);
   for (int n = 0; n < stepsPerTick && pending_ != noStep; ++n) {
@@ -296,7 +296,7 @@ void RAssess::tick()
       return;
     }
     runStep(step);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
   }
 }
 
@@ -383,9 +383,9 @@ void RAssess::stepRide(long now)
 void RAssess::paint()
 {
   if (scenery_) {
-    const std::weak_ptr<int> alive = trinketLifetime();
+    const OMKeepAlive alive(this);
     qvk::showFrame(*scenery_, sceneryFrame_);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     scenery_->paint();
   }
   for (auto& corner : corners_)
@@ -604,9 +604,9 @@ OMWord RAssess::onExitClick()
   const Link done(this, &RAssess::onExitButtonDone);
   exitButton_->setDoneCallback(&done, 0);
   exitButton_->setRepeat(1);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   exitButton_->rewind();
-  if (!alive.expired()) exitButton_->resume();
+  if (!alive.dropped()) exitButton_->resume();
   return 1;
 }
 

@@ -27,10 +27,10 @@ void playLooped(RAnimation* animation)
 {
   if (!animation) return;
   animation->setRepeat(-1);
-  const std::weak_ptr<int> alive = animation->trinketLifetime();
+  const OMKeepAlive alive(animation);
   // The first frame moves the picture: a hover handler may drop the screen, and it with it.
   animation->rewind();
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   animation->show();
   animation->resume();
 }
@@ -117,14 +117,14 @@ void RConfirm::tick()
 {
   const int steps = pending_;
   pending_ = 0;
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if ((steps & keepButtonDone) && keep_) showKeepExit();
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if ((steps & deleteButtonDone) && !keep_ && !left_) {
     resultFileRemove(descriptor_ ? descriptor_->stringValue("DataFile", 1) : nullptr);
     leave();
   }
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if ((steps & delayDone) && keep_) leave();
 }
 
@@ -144,9 +144,9 @@ void RConfirm::pressButton(RAnimation* button, bool keep, int then)
   const Link done(this, &RConfirm::defer, static_cast<OMWord>(then));
   button->setDoneCallback(&done, 0);
   button->setRepeat(1);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   button->rewind();
-  if (!alive.expired()) button->resume();
+  if (!alive.dropped()) button->resume();
 }
 
 OMWord RConfirm::onKeepClick()
@@ -182,9 +182,9 @@ void RConfirm::showKeepExit()
   }
   if (!makePart(exitSparkle_, "ConfSparkleAnim")) return;
   if (exitSparkle_) exitSparkle_->setZ(exitSparkleZ);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   playLooped(exitSparkle_.get());
-  if (!alive.expired()) startKeepDelay();
+  if (!alive.dropped()) startKeepDelay();
 }
 
 void RConfirm::startKeepDelay()

@@ -226,9 +226,9 @@ void RDitty::playSingle(const std::string& name, const char* volume, const char*
     remaining_ = 0;
   }
   if (std::atoi(hold)) hold_ = true;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   const bool started = startName(name);
-  if (!alive.expired()) status_ = started ? playingSingle : stopped;
+  if (!alive.dropped()) status_ = started ? playingSingle : stopped;
 }
 
 void RDitty::readList()
@@ -260,9 +260,9 @@ void RDitty::playAlbum()
   if (status_ != stopped) return;
   releaseChannel(channel());
   nextEntry_ = 1;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   const bool started = startName(listEntry(0));
-  if (!alive.expired()) status_ = started ? playingAlbum : stopped;
+  if (!alive.dropped()) status_ = started ? playingAlbum : stopped;
 }
 
 void RDitty::playRandom()
@@ -279,9 +279,9 @@ void RDitty::playRandom()
   } while (anyOther && pick == lastName_);
   lastName_ = pick;
   releaseChannel(channel());
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   const bool started = startName(pick);
-  if (!alive.expired()) status_ = started ? playingSingle : stopped;
+  if (!alive.dropped()) status_ = started ? playingSingle : stopped;
 }
 
 void RDitty::playResource(const char* type, int id, const char* repeat)
@@ -289,9 +289,9 @@ void RDitty::playResource(const char* type, int id, const char* repeat)
   sourceKind_ = resources;
   resourceType_ = kept(type, typeLimit);
   const std::string name = std::to_string(id);
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   playSingle(name, "", repeat ? repeat : "", "");
-  if (!alive.expired()) sourceKind_ = waveFiles;
+  if (!alive.dropped()) sourceKind_ = waveFiles;
 }
 
 void RDitty::stop()
@@ -338,7 +338,7 @@ OMWord RDitty::onStarted()
 OMWord RDitty::onFinished()
 {
   ++retired().reporting;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   if (status_ == playingSingle) {
     // The mixer has played every loop when it reports the end, so a counted repeat is done.
     const int repeat = channel().repeat;
@@ -352,7 +352,7 @@ OMWord RDitty::onFinished()
     const std::string next = listEntry(nextEntry_++);
     const bool started = !next.empty() && startName(next);
     // An entry that is not there reports the end at once, and its handler may drop the player.
-    if (alive.expired()) {
+    if (alive.dropped()) {
       --retired().reporting;
       return 0;
     }
@@ -414,9 +414,9 @@ OMWord RDitty::resSingleMember()
   const std::string volume = popScriptArg();
   const std::string repeat = popScriptArg();
   const std::string hold = popScriptArg();
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   playSingle(name, volume.c_str(), repeat.c_str(), hold.c_str());
-  if (!alive.expired()) sourceKind_ = waveFiles;
+  if (!alive.dropped()) sourceKind_ = waveFiles;
   return 1;
 }
 

@@ -107,6 +107,4 @@ class RDitty : public OMScriptableObject {
   int remaining_ = 0;
   int cache_ = -1;
   bool hold_ = false;
-  // Expires with the player, so that a "finished" handler that dropped it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

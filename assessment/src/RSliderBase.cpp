@@ -123,9 +123,9 @@ void RSliderBase::onMouseDown()
   else
     mode_ = valueAt(pointer_) > value_ ? afterThumb : beforeThumb;
   grabInput(1, 0);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   showPressed(true);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   firstStepTime_ = windowClock();
   step();
 }
@@ -137,9 +137,9 @@ void RSliderBase::onMouseUp()
 
 bool RSliderBase::endPress()
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   showPressed(false);
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   mode_ = notPressed;
   grabInput(0, 0);
   return true;
@@ -165,9 +165,9 @@ void RSliderBase::step()
     case onIncrement: {
       const OMRect& arrow = mode_ == onDecrement ? decrement_ : increment_;
       const bool on = arrow.containsPoint(pointer_);
-      const std::weak_ptr<int> alive = trinketLifetime();
+      const OMKeepAlive alive(this);
       showPressed(on);
-      if (on && !alive.expired())
+      if (on && !alive.dropped())
         changeValue(std::int64_t(value_) + (mode_ == onDecrement ? -arrowStep_ : arrowStep_));
       return;
     }

@@ -141,18 +141,18 @@ bool RStackingContainer::isSolved()
 
 void RStackingContainer::tick()
 {
-  const std::weak_ptr<int> alive = liveness();
+  const OMKeepAlive alive(this);
   RContainer::tick();
-  if (!alive.expired()) settleDroppedAnswers();
+  if (!alive.dropped()) settleDroppedAnswers();
 }
 
 void RStackingContainer::settleDroppedAnswers()
 {
-  const std::weak_ptr<int> alive = liveness();
+  const OMKeepAlive alive(this);
   int fallen = 0;
   bool moved = false;
   for (std::size_t i = 0; i < pile_.size();) {
-    if (pile_[i].alive.expired()) {
+    if (!pile_[i].answer) {
       fallen += pile_[i].height;
       stackTop_ += pile_[i].height;
       pile_.erase(pile_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -160,8 +160,8 @@ void RStackingContainer::settleDroppedAnswers()
     }
     if (fallen > 0) {
       int dx = 0, dy = fallen;
-      pile_[i].answer->offset(dx, dy);
-      if (alive.expired()) return;
+      pile_[i].answer.get()->offset(dx, dy);
+      if (alive.dropped()) return;
       moved = true;
     }
     ++i;
@@ -176,25 +176,25 @@ void RStackingContainer::playDroppedSound() const
 
 void RStackingContainer::onAnswerPlaced(RAnswer* answer)
 {
-  const std::weak_ptr<int> alive = liveness();
-  const std::weak_ptr<int> answerAlive = answer->liveness();
+  const OMKeepAlive alive(this);
+  const OMKeepAlive answerAlive(answer);
   settleDroppedAnswers();
-  if (alive.expired() || answerAlive.expired()) return;
+  if (alive.dropped() || answerAlive.dropped()) return;
   const int height = heightOf(answer);
   answer->centreOn(OMRect(rect().left(), stackTop_ - height, rect().right(), stackTop_));
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   stackTop_ -= height;
-  pile_.push_back({answer, answerAlive, height});
+  pile_.push_back({OMRef<RAnswer>(answer), height});
 }
 
 void RStackingContainer::onAnswerRemoved(RAnswer* answer)
 {
   // The pile settles first, the answer taken out still in it, so that it falls with the rest.
-  const std::weak_ptr<int> alive = liveness();
-  const std::weak_ptr<int> answerAlive = answer ? answer->liveness() : std::weak_ptr<int>();
+  const OMKeepAlive alive(this);
+  const OMKeepAlive answerAlive(answer);
   settleDroppedAnswers();
-  if (alive.expired() || (answer && answerAlive.expired())) return;
-  std::erase_if(pile_, [answer](const Layer& layer) { return layer.answer == answer; });
+  if (alive.dropped() || (answer && answerAlive.dropped())) return;
+  std::erase_if(pile_, [answer](const Layer& layer) { return layer.answer.address() == answer; });
   const int height = heightOf(answer);
   stackTop_ += height;
   if (!answer) return;

@@ -64,8 +64,7 @@ class RStackingContainer : public RContainer {
   // The pile from the bottom up, with each answer's height when it was laid: a dropped
   // answer's space is known without it.
   struct Layer {
-    RAnswer* answer;
-    std::weak_ptr<int> alive;
+    OMRef<RAnswer> answer;
     int height;
   };
   std::vector<Layer> pile_;

@@ -94,9 +94,9 @@ void RToon::showFrame(int frame)
 {
   if (frame == shown_ || frame < 0 || frame >= frameCount()) return;
   shown_ = frame;
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   setFrameIndex(frame, 1);
-  if (!alive.expired()) invalidate();
+  if (!alive.dropped()) invalidate();
 }
 
 void RToon::setRate(int rate)
@@ -113,9 +113,9 @@ void RToon::startToon(int from, int to, int plays, int delay)
   playsLeft_ = plays == 0 ? 1 : plays;
   status_ = from < to ? forward : from > to ? backward : showOne;
   nextStep_ = ticks() + (delay ? delay : stepDelay_);
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   showFrame(from);
-  if (!alive.expired()) show();
+  if (!alive.dropped()) show();
 }
 
 void RToon::stopToon(int frame)
@@ -136,15 +136,15 @@ void RToon::tick()
 
 void RToon::step()
 {
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   if (status_ == showOne) {
     showFrame(current_);
-    if (!alive.expired()) status_ = idle;
+    if (!alive.dropped()) status_ = idle;
     return;
   }
   if (status_ != forward && status_ != backward) return;
   showFrame(current_);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if (live_) OMAnimation::start();
   if (current_ != to_) {
     current_ += status_ == forward ? 1 : -1;
@@ -246,9 +246,9 @@ OMWord RToon::setFrameMember(OMWord text)
 {
   const int frame = numberOf(text);
   from_ = to_ = current_ = frame;
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   showFrame(frame);
-  if (!alive.expired()) shown_ = frame;
+  if (!alive.dropped()) shown_ = frame;
   return 1;
 }
 

@@ -72,7 +72,6 @@ signin::signin(int x, int y, int width, OMTrinketWindow* host) : OMTrinket(host,
 
 signin::~signin()
 {
-  *alive_ = false;
   if (hasFocus()) loseFocus();
   slider_.reset();
   if (font_) releaseFont(font_);
@@ -138,10 +137,10 @@ void signin::select(int number)
 
 bool signin::updateSlider()
 {
-  const std::shared_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   if (entryCount() <= rowCount) {
     slider_.reset();
-    if (!*alive) return false;
+    if (alive.dropped()) return false;
     top_ = 0;
     return true;
   }
@@ -177,9 +176,9 @@ OMWord signin::sliderMoved(OMWord value)
 
 bool signin::raiseAlive(const char* event)
 {
-  const std::shared_ptr<bool> alive = alive_;
+  const OMKeepAlive alive(this);
   raise(event);
-  return *alive;
+  return !alive.dropped();
 }
 
 bool signin::fitsRow(const std::string& text) const

@@ -94,5 +94,4 @@ class signin : public OMTrinket {
   std::unique_ptr<RDatFile> store_;
   std::unique_ptr<UserStore> users_;
   std::unique_ptr<RWSlider> slider_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

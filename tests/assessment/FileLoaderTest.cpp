@@ -135,6 +135,29 @@ TEST_F(FileLoaderTest, EntriesAreSharedCountedAndRefusedWithoutADrive)
   EXPECT_EQ(loadedFileChunkSize("E:\\missing.bin"), 0);
 }
 
+OMWord unloadEverything(OMWord)
+{
+  ++completions;
+  unloadAllFiles();
+  return 0;
+}
+
+// A load asked for at once waits for the one under way in the background, whose completion
+// may unload the entry: then there is nothing to hand back.
+TEST_F(FileLoaderTest, AWaitWhoseCompletionUnloadsTheEntryHandsBackNothing)
+{
+  folder.write("a.bin", pattern(200000, 1));
+  const OMLinkToFct done(&unloadEverything);
+  ASSERT_NE(loadFileInBackground(onE("a.bin").c_str(), &done, 0, 0), nullptr);
+  EXPECT_EQ(loadFileNow(onE("a.bin").c_str()), nullptr);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(loadedFileCount(), 0);
+  // The name loads afresh afterwards.
+  OMLoadedFile* again = loadFileNow(onE("a.bin").c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->size(), 200000u);
+}
+
 TEST_F(FileLoaderTest, BackgroundWorkWaitsWhileSuspendedOrPausedAndGoesByPriority)
 {
   const OMLinkToFct done(&countCompletion);

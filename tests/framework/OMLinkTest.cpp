@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Counter {
+struct Counter : OMLifetime {
   virtual ~Counter() = default;
   virtual OMWord bump()
   {

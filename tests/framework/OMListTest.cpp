@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,16 +280,30 @@ TEST_F(ListFixture, NestedWalksKeepTheirOwnCursors)
             (std::vector<std::string>{"111", "113", "131", "133", "311", "313", "331", "333"}));
 }
 
-TEST_F(ListFixture, WalkNestedDeeperThanTheCursorStackStopsTheProgram)
+// A script can nest one container's walk in another's as often as it likes: the deeper walks
+// keep valid cursors as well, and a removal at the bottom is seen by every walk above it.
+TEST_F(ListFixture, WalksNestDeeperThanTheInlineCursors)
 {
-  fill({1});
-  EXPECT_DEATH(
-      {
-        list.forEach([&](Item*) {
-          list.forEach([&](Item*) { list.forEach([&](Item*) { list.forEach([&](Item*) {}); }); });
-        });
-      },
-      "Assertion failed");
+  fill({1, 2, 3});
+  constexpr int deepest = 6;
+  int innermostVisits = 0;
+  std::function<void(int)> walk = [&](int depth) {
+    list.forEach([&](Item* visited) {
+      EXPECT_EQ(list.cursorDepth(), depth);
+      if (depth + 1 < deepest) {
+        walk(depth + 1);
+        return;
+      }
+      ++innermostVisits;
+      // The first visit at the bottom takes the item every walk above would visit next.
+      if (visited->value == 1 && list.contains(item(2))) list.remove(item(2));
+    });
+  };
+  walk(0);
+  EXPECT_EQ(list.cursorDepth(), -1);
+  // Every walk, the first one at each depth included, passes over the removed item.
+  EXPECT_EQ(innermostVisits, 1 << deepest);
+  EXPECT_EQ(values(list), (std::vector<int>{1, 3}));
 }
 
 TEST_F(ListFixture, EmptyingTheListDuringAWalkEndsTheWalk)

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -526,6 +527,45 @@ TEST_F(OMWaveSoundTest, FinishedNotificationsMayDeleteTheirSoundAndStartTheNext)
   ASSERT_NE(secondAt, out.end());
   expectBytes(Bytes(secondAt, out.end()), second);
   chain = nullptr;
+}
+
+namespace {
+
+std::vector<std::unique_ptr<OMWaveSound>>* soundOwner = nullptr;
+OMWord dropOwnedSounds(OMWord)
+{
+  soundOwner->clear();
+  return 0;
+}
+
+}  // namespace
+
+// A sound whose "finished" notification deletes it may be played again, unloaded or given a
+// new range while it plays: each ends it, which tells "finished", and the call stops there.
+TEST_F(OMWaveSoundTest, ACallThatEndsTheSoundMayLoseItToItsNotification)
+{
+  const Bytes samples = pattern(4 * kBlock, {150, 100}, 7);
+  const std::pair<const char*, std::function<void(OMWaveSound&)>> calls[] = {
+      {"play", [](OMWaveSound& sound) { EXPECT_EQ(sound.play(1), 0); }},
+      {"unload", [](OMWaveSound& sound) { sound.unload(); }},
+      {"setPlayRange", [](OMWaveSound& sound) { sound.setPlayRange(10, 100); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    std::vector<std::unique_ptr<OMWaveSound>> owned;
+    soundOwner = &owned;
+    OMWaveSound* sound = make(samples);
+    owned.push_back(std::move(sounds.back()));
+    sounds.pop_back();
+    const OMLinkToFct drop(dropOwnedSounds);
+    sound->setFinishedLink(&drop);
+    ASSERT_EQ(sound->play(1), 1);
+    run(20);
+    call(*sound);
+    EXPECT_TRUE(owned.empty());
+    run(100);
+  }
+  soundOwner = nullptr;
 }
 
 namespace {

@@ -239,7 +239,7 @@ TEST_F(ShellTest, TheGameStartsBusyAndTheScriptsEndIt)
 
 // Drives the loop of runGame: each pass looks at what the shell asked the scripts and answers
 // as the scripts would, first "stay", then "quit".
-struct Answerer {
+struct Answerer : OMLifetime {
   int passes = 0;
   int answered = 0;
   int passesAfterStay = 0;
@@ -403,7 +403,7 @@ TEST_F(ShellTest, CloseRequestsWaitUntilTheDialogTrinketIsDismissed)
 }
 
 // Quits the first loop at once, then ends the exit movie's loop the case's way.
-struct ExitDriver {
+struct ExitDriver : OMLifetime {
   int way = 0;
   int passes = 0;
   FakeMovie* movie = nullptr;
@@ -435,7 +435,7 @@ TEST_F(ShellTest, TheExitMoviePlaysInASecondLoopThatItsEndAKeyOrTheCloseBoxEnds)
                                            "movie press hook", "movie start"};
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE(way);
-    exitDriver = ExitDriver{way};
+    exitDriver = ExitDriver{}; exitDriver.way = way;
     const OMLinkToObj<ExitDriver> link(&exitDriver, &ExitDriver::pass, 0);
     OMTask task(&link, 0);
     shellApp()->addTask(&task);

@@ -20,6 +20,7 @@
 #include "tests/game/ResourceTestSupport.h"
 #include "tests/support/ScopedEdition.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/OMStreamBytes.h"
 #include "trinkets/src/rthread/YScriptEngine.h"
 #include "trinkets/src/rthread/YThread.h"
 #include "trinkets/src/rthread/eventRecord.h"
@@ -229,6 +230,24 @@ TEST_F(ResourcePortTest, BackgroundCompletionsRaiseEventsOnEveryPort)
   const Lines after = debugLines();
   EXPECT_EQ(Lines(after.begin() + 11, after.end()), (Lines{"A dropping"}));
   EXPECT_EQ(RResourcePort::ports().size(), 2u);
+}
+
+// A wait for a cached file runs its completion, whose handler may uncache that very file: the
+// wait ends there, and the resource is read from the file where it lies.
+TEST_F(ResourcePortTest, AWaitWhoseCompletionUncachesItsFileEnds)
+{
+  procedures_ = "procedure onFile\r[\r  play a uncacheDLL \"big.rsc\"\r  say uncached\r]\r";
+  run("a=RResourcePort\rset a DLLCached onFile\rplay a cacheDLL \"big.rsc\" 1\r");
+  ASSERT_EQ(state("big.rsc"), "a0 s0 k0 c1");
+  const std::unique_ptr<OMIStream> stream = findResourceStream(2, "ASEQ", -1);
+  EXPECT_EQ(debugLines(), Lines{"uncached"});
+  EXPECT_EQ(state("big.rsc"), "a0 s0 k0 c0");
+  ASSERT_NE(stream, nullptr);
+  std::vector<std::uint8_t> bytes;
+  readStreamBytes(*stream, bytes);
+  // The resource as the file holds it, padded to its alignment.
+  ASSERT_GE(bytes.size(), 3u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "two");
 }
 
 }  // namespace

@@ -475,7 +475,7 @@ TEST_F(ScenePortTest, KeysAndCloseRequestsReachThePortsAndExitSelectedAnswers)
   settle();
   ASSERT_EQ(pictureAndBlack().first, 192);
 
-  struct Driver {
+  struct Driver : OMLifetime {
     int passes = 0;
     OMWord pass(OMWord)
     {

@@ -518,6 +518,45 @@ TEST_F(CharacterTest, DroppingTheCharacterLetsAWaitingQueueGoOn)
   EXPECT_EQ(script.said(), Lines{"queue"});
 }
 
+// Actions that drive an object through a variable: the variable is given something else, or
+// the object is copied, while the action plays it; then the queue goes, and the object plays on
+// and goes too. Nothing may reach the actions that went with their queue.
+TEST_F(CharacterTest, DrivenObjectsOutliveTheActionsThatDroveThem)
+{
+  const struct {
+    const char* name;
+    std::string script;
+    Lines said;
+  } rows[] = {
+      {"an animation whose variable is given another value",
+       "a=RAnimation 100 100 12\rs=&a\rplay s suspend\rq=RQueue\r"
+       "play q add PlayAnimAction \"s\"\rplay q start\rs=0\rdrop q\r",
+       {"went on", "ran"}},
+      {"an animation copied while it plays",
+       "a=RAnimation 100 100 12\rplay a suspend\rq=RQueue\rplay q add PlayAnimAction \"a\"\r"
+       "play q start\rk=a\rdrop q\rplay k resume\rdrop a\r",
+       {"went on", "ran"}},
+      {"a character whose variable is given another value",
+       "s=&c\rq=RQueue\rplay q add CharacterAnimAction \"s\" 12 2\rplay q start\r"
+       "s=RAnimation 0 0 10\rdrop q\r",
+       {"went on", "ran"}},
+      {"a character copied while it plays",
+       "q=RQueue\rplay q add CharacterAnimAction \"c\" 12 2\rplay q start\rk=c\rdrop q\r",
+       // The copy plays on to its end, and raises the "finished" it was connected to.
+       {"went on", "finished", "ran"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(make(row.script + "say \"went on\"\r"), nullptr);
+    stage.passes(60, 50);
+    script.run("drop c\rdrop k\rdrop s\rdrop a\rsay \"ran\"\r");
+    stage.passes(60, 50);
+    EXPECT_EQ(script.said(), row.said);
+    EXPECT_EQ(stage.window().trinkets().count(), 0);
+    script.stop();
+  }
+}
+
 int actionsFinished = 0;
 OMWord countAction(OMWord)
 {

@@ -145,4 +145,21 @@ TEST_F(ContainerScriptTest, AQueueThatEndsNestsItsSteps)
   });
 }
 
+// One composite added to a queue again and again, after a delay: each entry starts the
+// composite from inside the end of the one before, so the walks over its children nest one
+// inside another, as deep as the script made them, and every entry ends.
+TEST_F(ContainerScriptTest, AContainerAddedAgainAndAgainNestsItsWalks)
+{
+  runRows({
+      {"a composite added four times",
+       "c=RCompositeAction\rplay c add EmptyAction\rset c finished pc\rq=RQueue 1\r"
+       "set q finished pq\rplay q add DelayAction 100\rplay q add \"c\"\rplay q add \"c\"\r"
+       "play q add \"c\"\r"
+       "play q add \"c\"\rplay q start\r"
+       "procedure pc\r  say \"pc\"\rprocedure pq\r  say \"pq\"\r",
+       {"ran", "pq", "pc", "pc", "pc", "pc"},
+       0},
+  });
+}
+
 }  // namespace

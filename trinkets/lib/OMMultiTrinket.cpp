@@ -6,7 +6,6 @@
 
 #include "framework/OMEdition.h"
 #include "framework/OMLinkToObj.h"
-#include "framework/OMLinkWhileAlive.h"
 #include "framework/OMSystem.h"
 #include "trinkets/lib/OMTrinketDialog.h"
 #include "trinkets/lib/ScriptCoordinate.h"
@@ -100,7 +99,6 @@ OMMultiTrinket::~OMMultiTrinket()
 {
   if (OMEdition::isAssessment() && deletionHook())
     deletionHook()->call(reinterpret_cast<OMWord>(this));
-  alive_.reset();
   while (PieceRecord* piece = pieces_.first())
     detach(piece);
   userData_.reset();
@@ -148,11 +146,11 @@ void OMMultiTrinket::addPiece(OMTrinket* trinket, int layer, int id, int owned)
 void OMMultiTrinket::setForwardingHooks(OMTrinket* trinket)
 {
   using Link = OMLinkToObj<OMMultiTrinket>;
-  // A copy of the piece takes these along and may outlive the container.
-  const OMLinkWhileAlive doubleClick(Link(this, &OMMultiTrinket::forwardDoubleClick), {alive_});
-  const OMLinkWhileAlive press(Link(this, &OMMultiTrinket::forwardMouseDown), {alive_});
-  const OMLinkWhileAlive drag(Link(this, &OMMultiTrinket::forwardDrag), {alive_});
-  const OMLinkWhileAlive release(Link(this, &OMMultiTrinket::forwardMouseUp), {alive_});
+  // A copy of the piece takes these along and may outlive the container: they then call nothing.
+  const Link doubleClick(this, &OMMultiTrinket::forwardDoubleClick);
+  const Link press(this, &OMMultiTrinket::forwardMouseDown);
+  const Link drag(this, &OMMultiTrinket::forwardDrag);
+  const Link release(this, &OMMultiTrinket::forwardMouseUp);
   trinket->setDoubleClickHook(&doubleClick);
   trinket->setMouseDownHook(&press);
   trinket->setDragHook(&drag);
@@ -171,13 +169,13 @@ void OMMultiTrinket::attach(PieceRecord* piece)
   setForwardingHooks(t);
   // The refitted rectangle and the piece's cursor may change the trinket under the pointer,
   // and a script's hover handler may drop the container, and an owned piece with it.
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   recomputeBounds(1);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   recomputeRedrawMode();
   t->OMTrinket::setTrackingCursor(trackingCursor());
   t->OMTrinket::setHoverCursor(hoverCursor());
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   t->removeFromWindow();
 }
 
@@ -210,19 +208,19 @@ void OMMultiTrinket::removePieces(Test&& test)
   });
   // Deleting the piece under the pointer may run a script's hover handler, which may drop the
   // container: its destructor takes the rest, and the refit is not done.
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   for (PieceRecord* piece : doomed) {
     detach(piece);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
   }
   afterRemoval(!doomed.empty());
 }
 
 void OMMultiTrinket::afterRemoval(bool removed)
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   recomputeBounds(removed ? 1 : 0);
-  if (!alive.expired()) recomputeRedrawMode();
+  if (!alive.dropped()) recomputeRedrawMode();
 }
 
 void OMMultiTrinket::removePiecesWithId(int id)
@@ -456,13 +454,13 @@ void OMMultiTrinket::getPosition(int* x, int* y) const
 void OMMultiTrinket::tick()
 {
   const OMPoint point = currentEventMousePoint();
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   pieces_.forEach([](PieceRecord* piece) { piece->ticked = 0; });
   // Each piece steps once, whatever the steps add or remove.
   while (PieceRecord* next = pieces_.firstThat([](PieceRecord* p) { return !p->ticked; })) {
     next->ticked = 1;
     if (OMTrinket* t = next->trinket()) t->tick();
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
   }
   collectDirtyPieces();
   if (mouseOver_ && isVisible()) updateHoverPiece(point);
@@ -491,13 +489,13 @@ void OMMultiTrinket::updateHoverPiece(const OMPoint& point)
 {
   PieceRecord* under = pieceAt(point);
   if (under == hoverPiece_) return;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   if (hoverPiece_) {
     if (OMTrinket* old = hoverPiece_->trinket()) {
       old->onFlyOff();
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
       old->raise("flyOff");
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
     }
   }
   // A fly-off handler may have removed the piece under the pointer.
@@ -505,9 +503,9 @@ void OMMultiTrinket::updateHoverPiece(const OMPoint& point)
   if (hoverPiece_) {
     if (OMTrinket* now = hoverPiece_->trinket()) {
       now->onFlyOn();
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
       now->raise("flyOn");
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
     }
   }
   updateCursor();
@@ -539,9 +537,9 @@ void OMMultiTrinket::draw()
 template <typename Handler>
 void OMMultiTrinket::dispatch(Handler&& handler)
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   handler();
-  if (!alive.expired()) updateCursor();
+  if (!alive.dropped()) updateCursor();
 }
 
 void OMMultiTrinket::forwardPress(PieceRecord* piece)
@@ -578,18 +576,18 @@ void OMMultiTrinket::onMouseDown()
 
 void OMMultiTrinket::pressWhileTracking()
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   if (!holdsMouse()) {
     grabInput(1, 0);
     raise("startTracking");
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     pressedPiece_ = pieceAt(currentEventMousePoint());
     forwardPress(pressedPiece_);
     return;
   }
   grabInput(0, 0);
   raise("endTracking");
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   PieceRecord* pressed = pressedPiece_;
   pressedPiece_ = nullptr;
   forwardRelease(pressed);
@@ -616,10 +614,10 @@ void OMMultiTrinket::releaseWhileTracking()
   frame.offset(host->offsetX(), host->offsetY());
   // Inside the frame the container stays pressed and follows the pointer.
   if (frame.containsPoint(currentEventMousePoint())) return;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   grabInput(0, 0);
   raise("endTracking");
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   PieceRecord* pressed = pressedPiece_;
   pressedPiece_ = nullptr;
   forwardRelease(pressed);

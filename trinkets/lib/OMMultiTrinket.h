@@ -102,8 +102,6 @@ class OMMultiTrinket : public OMTrinket {
   const OMPoint& hotPoint() const { return hotPoint_; }
   void setHotPoint(const OMPoint& point) { hotPoint_ = point; }
 
-  // Expires with the container: a dispatch that ran a handler checks it before going on.
-  std::weak_ptr<int> lifetime() const { return alive_; }
 
   // The assessment edition calls this link (a clone; null clears) with every container that
   // is being deleted.
@@ -175,5 +173,4 @@ class OMMultiTrinket : public OMTrinket {
   OMPoint hotPoint_;
   PieceRecord* hoverPiece_ = nullptr;
   PieceRecord* pressedPiece_ = nullptr;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

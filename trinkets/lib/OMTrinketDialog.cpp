@@ -488,10 +488,10 @@ void OMTrinketDialog::dismiss(int id)
     return;
   }
   setScriptResultInt(id);
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   raise("dismissed");
   // The procedure may have dropped the dialog already; it goes once.
-  if (!alive.expired() && !scriptVariables.forgetObject(this, true)) delete this;
+  if (!alive.dropped() && !scriptVariables.forgetObject(this, true)) delete this;
   if (YVariable* variable = scriptVariables.at(index)) variable->setInteger(id);
 }
 

@@ -62,8 +62,6 @@ class OMTrinketDialog : public OMTrinketGroup {
   int isModal() const { return modal_; }
   bool isFrozen() const { return frozen_; }
   OMFont* font() const { return font_.get(); }
-  // Expires with the dialog.
-  std::weak_ptr<int> lifetime() const { return alive_; }
 
  private:
   OMTrinketDialog(const OMRect& rect, int resourceId, OMTrinketWindow* host);
@@ -96,5 +94,4 @@ class OMTrinketDialog : public OMTrinketGroup {
   OMList<OMTask> suspendedTasks_;
   // Where the hidden template window's screen coordinates land on the host.
   int offsetX_ = 0, offsetY_ = 0;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -156,10 +156,10 @@ void RAnimation::setFrameNotification(int mode, const OMLink* link)
 
 OMWord RAnimation::notifyFrame()
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   const OMFrameEntry* entry = frameEntry(-1);
   if (entry && entry->isDisplayable()) raise("frameNotify");
-  if (!alive.expired() && frameLink_) {
+  if (!alive.dropped() && frameLink_) {
     std::unique_ptr<OMLink> link = frameLink_->clone();
     link->call(reinterpret_cast<OMWord>(this));
   }

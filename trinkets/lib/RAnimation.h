@@ -76,6 +76,4 @@ class RAnimation : public OMAnimation {
   std::unique_ptr<OMLink> frameLink_;
   int tracking_ = 0;
   OMPoint pressPoint_;
-  // Expires with the animation, so a notification handler that deleted it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

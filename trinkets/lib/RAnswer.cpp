@@ -219,13 +219,13 @@ void RAnswer::drop()
 void RAnswer::report(const std::unique_ptr<OMLink>& handler, const char* event,
                      const std::unique_ptr<OMLink>& notify)
 {
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   if (handler) {
     handler->call();
   } else {
     raise(event);
   }
-  if (!alive.expired() && notify) notify->call(reinterpret_cast<OMWord>(this));
+  if (!alive.dropped() && notify) notify->call(reinterpret_cast<OMWord>(this));
 }
 
 OMWord RAnswer::pickUpHook()
@@ -298,20 +298,19 @@ void RAnswer::unanchor()
 
 RContainer* RAnswer::container() const
 {
-  return containerAlive_.expired() ? nullptr : container_;
+  return container_.get();
 }
 
 void RAnswer::setContainer(RContainer* container)
 {
   RContainer* current = this->container();
   if (container == current) return;
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   if (current) raise("removedFromContainer");
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if (container) raise("addedToContainer");
-  if (alive.expired()) return;
-  container_ = container;
-  containerAlive_ = container ? container->liveness() : std::weak_ptr<int>();
+  if (alive.dropped()) return;
+  container_ = OMRef<RContainer>(container);
 }
 
 // Links.

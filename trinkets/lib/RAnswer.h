@@ -67,8 +67,6 @@ class RAnswer : public OMMultiTrinket {
   const OMLink* dropNotify() const { return dropNotify_.get(); }
   const OMLink* pickUpNotify() const { return pickUpNotify_.get(); }
 
-  // Expires with the answer.
-  std::weak_ptr<int> liveness() const { return lifetime(); }
 
   static void registerGlobalFunctions();
   static void setSoundPlayer(SoundPlayer player);
@@ -130,8 +128,7 @@ class RAnswer : public OMMultiTrinket {
   std::unique_ptr<OMLink> dropNotify_;
   std::unique_ptr<OMLink> pickUpNotify_;
   OMPoint answerHotPoint_;
-  RContainer* container_ = nullptr;
-  std::weak_ptr<int> containerAlive_;
+  OMRef<RContainer> container_;
   std::int16_t goHomeSound_ = 0;
   std::int16_t pickUpSound_ = 0;
   std::int16_t snapSound_ = 0;

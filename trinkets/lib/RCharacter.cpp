@@ -370,10 +370,10 @@ void RCharacter::playAnim(int id, const OMLink* done, int repeat, int stayVisibl
     return;
   }
   endFidget();
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   std::unique_ptr<OMAnimation> animation = makeAnimation(id, registerAnimsToSettle_);
   // A character dropped meanwhile tells the waiting action once, as its destructor does.
-  if (!animation || alive.expired()) {
+  if (!animation || alive.dropped()) {
     callGivenLink(done);
     return;
   }
@@ -391,14 +391,14 @@ void RCharacter::playAnim(int id, const OMLink* done, int repeat, int stayVisibl
 
 OMWord RCharacter::animationDone()
 {
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   if (animationPieceId_ != -1) {
     removePiecesWithId(animationPiece);
-    if (alive.expired()) return 1;
+    if (alive.dropped()) return 1;
     animationPieceId_ = -1;
   } else if (firstSpeechPieceId_ != -1) {
     resetSpeechPieces(firstSpeechPieceId_, true);
-    if (alive.expired()) return 1;
+    if (alive.dropped()) return 1;
     firstSpeechPieceId_ = -1;
     resumeReads();
   }
@@ -406,7 +406,7 @@ OMWord RCharacter::animationDone()
   if (!stayVisible_) setVisible(0);
   raise("finished");
   // A handler that destroyed the character called the link from the destructor.
-  if (!alive.expired()) callDone();
+  if (!alive.dropped()) callDone();
   return 1;
 }
 
@@ -418,11 +418,11 @@ void RCharacter::resetSpeechPieces(int from, bool releaseSounds)
     removePiecesWithId(animationPiece);
     return;
   }
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   if (!keepSpeechPieces) {
     for (int id = from; pieceWithId(id); ++id) {
       removePiecesWithId(id);
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
     }
     if (from >= firstSpeechAnimPiece) nextSpeechSerial_ = std::min(nextSpeechSerial_, from);
     return;
@@ -435,7 +435,7 @@ void RCharacter::resetSpeechPieces(int from, bool releaseSounds)
       } else {
         animation->pause();
         animation->goToFrame(1, 0);
-        if (alive.expired()) return;
+        if (alive.dropped()) return;
       }
     }
   }
@@ -460,7 +460,7 @@ void RCharacter::playSpeech(int soundId, const OMLink* done, int stayVisible, in
   }
   endFidget();
   // A character dropped meanwhile told the waiting action from its destructor.
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   bool started = false;
   const auto found = std::find_if(speechRecords_.begin(), speechRecords_.end(),
                                   [soundId](const SpeechRecord& r) { return r.sound == soundId; });
@@ -471,29 +471,29 @@ void RCharacter::playSpeech(int soundId, const OMLink* done, int stayVisible, in
     std::unique_ptr<OMIStream> document =
         choreographyLookup ? choreographyLookup(soundId) : nullptr;
     started = document && playChoreography(std::move(document), soundId);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     if (!started) {
       started = nextSpeechSerial_ < firstSpeechAnimPiece + 1 ? playPlainSound(soundId)
                                                              : playLipSync(soundId);
     }
   }
-  if (started || alive.expired()) return;
+  if (started || alive.dropped()) return;
   resumeReads();
   callDone();
 }
 
 bool RCharacter::playSpeechRecord(const SpeechRecord& record)
 {
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   OMAnimation* animation = nullptr;
   if (!keepSpeechPieces) {
     std::unique_ptr<OMAnimation> made = makeAnimation(record.animation, registerSpeechToSettle_);
-    if (alive.expired() || !made) return false;
+    if (alive.dropped() || !made) return false;
     made->setDriftFree(1);
     animation = made.get();
     firstSpeechPieceId_ = animationPiece;
     addPiece(std::move(made), 0, animationPiece);
-    if (alive.expired()) return false;
+    if (alive.dropped()) return false;
   } else {
     int id = firstSpeechAnimPiece;
     for (; OMTrinket* piece = pieceWithId(id); ++id) {
@@ -506,21 +506,21 @@ bool RCharacter::playSpeechRecord(const SpeechRecord& record)
       animation->setVisible(1);
     } else {
       std::unique_ptr<OMAnimation> made = makeAnimation(record.animation, registerSpeechToSettle_);
-      if (alive.expired() || !made) return false;
+      if (alive.dropped() || !made) return false;
       made->setTag(record.animation);
       made->setDriftFree(1);
       animation = made.get();
       addPiece(std::move(made), 0, id);
-      if (alive.expired()) return false;
+      if (alive.dropped()) return false;
     }
     firstSpeechPieceId_ = id;
   }
   showSettlePose(0);
   animation->setSequence(record.sequence, 1);
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   animation->preloadSounds(-1);
   animation->goToFrame(1, 0);
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   animation->resume();
   const OMLinkToObj<RCharacter> ended(this, &RCharacter::animationDone);
   animation->setDoneCallback(&ended, 1);
@@ -566,12 +566,12 @@ void RCharacter::spendSpeechSound()
 
 OMWord RCharacter::speechSoundFinished()
 {
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   ++soundCallbacks;
   spendSpeechSound();
   if (choreographyFrame_) {
     resetSpeechPieces(firstSpeechAnimPiece, false);
-    if (alive.expired()) {
+    if (alive.dropped()) {
       --soundCallbacks;
       return 1;
     }
@@ -581,7 +581,7 @@ OMWord RCharacter::speechSoundFinished()
   }
   resumeReads();
   raise("finished");
-  if (!alive.expired()) callDone();
+  if (!alive.dropped()) callDone();
   --soundCallbacks;
   return 1;
 }
@@ -608,12 +608,12 @@ void RCharacter::waitForSpeechLoads()
 {
   // Each wait runs the load's completion, which takes it off the list; the piece it makes may
   // run a script's hover handler, which may drop the character.
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   while (!pendingLoads_.empty()) {
     LoadRequest* first = pendingLoads_.front().get();
     auto* stream = static_cast<OMIStreamDLL16*>(first->stream.get());
     stream->waitLoaded();
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     if (!pendingLoads_.empty() && pendingLoads_.front().get() == first) {
       spentStreams_.push_back(std::move(first->stream));
       pendingLoads_.erase(pendingLoads_.begin());
@@ -632,9 +632,9 @@ bool RCharacter::playChoreography(std::unique_ptr<OMIStream> document, int sound
     reportDamagedResource("RCharacter", "CHOR", soundId, problem);
     return false;
   }
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   waitForSpeechLoads();
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   choreographyFrameTime_ = static_cast<std::uint32_t>(choreography.frameTime());
   for (const CharacterChoreography::Track& track : choreography.tracks()) {
     int id = firstSpeechAnimPiece;
@@ -648,19 +648,19 @@ bool RCharacter::playChoreography(std::unique_ptr<OMIStream> document, int sound
     }
     if (!animation) {
       std::unique_ptr<OMAnimation> made = makeAnimation(track.animationId, 0);
-      if (alive.expired()) return false;
+      if (alive.dropped()) return false;
       if (!made) continue;
       made->setDriftFree(1);
       animation = made.get();
       addPiece(std::move(made), 0, id);
-      if (alive.expired()) return false;
+      if (alive.dropped()) return false;
       nextSpeechSerial_ = std::max(nextSpeechSerial_, id + 1);
     }
     animation->setVisible(1);
     choreography_.push_back({id, track.frames});
     if (!track.frames.empty() && track.frames.front() <= animation->frameCount())
       animation->goToFrame(track.frames.front(), 0);
-    if (alive.expired()) return false;
+    if (alive.dropped()) return false;
   }
   if (choreography.soundId() >= 0 && OMAnimation::soundResolver) {
     if (std::unique_ptr<OMIStream> stream = OMAnimation::soundResolver(choreography.soundId())) {
@@ -682,7 +682,7 @@ void RCharacter::choreographyStep()
   const std::uint32_t now = timeGetTime();
   if (static_cast<std::int32_t>(now - nextChoreographyTime_) < 0) return;
   const auto position = static_cast<std::size_t>(choreographyFrame_ - 1);
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   for (const ChoreographyRecord& track : choreography_) {
     if (track.frames.size() < static_cast<std::size_t>(choreographyFrame_)) continue;
     OMAnimation* animation = pieceAnimation(track.pieceId);
@@ -694,7 +694,7 @@ void RCharacter::choreographyStep()
     }
     // A frame the animation does not have leaves it where it is.
     if (value + 1 <= animation->frameCount()) animation->goToFrame(value + 1, 0);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     animation->setVisible(1);
   }
   ++choreographyFrame_;
@@ -703,9 +703,9 @@ void RCharacter::choreographyStep()
 
 bool RCharacter::playLipSync(int soundId)
 {
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   waitForSpeechLoads();
-  if (alive.expired()) return false;
+  if (alive.dropped()) return false;
   OMAnimation* first = pieceAnimation(firstSpeechAnimPiece);
   if (!first) return false;
   // A sequence built by an earlier speech of this sound carries it in entry 2.
@@ -748,7 +748,7 @@ bool RCharacter::playLipSync(int soundId)
       animation->setSequence(reuse, 1);
       animation->goToFrame(1, 0);
     }
-    if (alive.expired()) return false;
+    if (alive.dropped()) return false;
     if (id == firstSpeechAnimPiece) {
       animation->preloadSounds(-1);
       // The hold brings the mouth back to rest until the sound has finished.
@@ -767,18 +767,18 @@ void RCharacter::stop()
 {
   // Deleting or rewinding a piece may run a script's hover handler, which may drop the
   // character.
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   if (isBusy() || choreographyFrame_) {
     if (animationPieceId_ != -1) {
       removePiecesWithId(animationPiece);
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
       animationPieceId_ = -1;
     } else if (firstSpeechPieceId_ != -1 || choreographyFrame_) {
       const int from = choreographyFrame_ ? firstSpeechAnimPiece : firstSpeechPieceId_;
       resetSpeechPieces(from, false);
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
       if (keepSpeechPieces) resetSpeechPieces(from, true);
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
       firstSpeechPieceId_ = -1;
       if (choreographyFrame_) {
         spendSpeechSound();
@@ -898,13 +898,13 @@ void RCharacter::tick()
   spentStreams_.clear();
   // A piece's new frame moves it, which may run a script's hover handler that drops the
   // character.
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   if (choreographyFrame_) {
     choreographyStep();
   } else {
     fidgetStep();
   }
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   OMMultiTrinket::tick();
 }
 
@@ -1001,12 +1001,12 @@ OMWord RCharacter::fidgetLoaded(OMWord stream)
   if (!request) return 0;
   auto* loaded = static_cast<OMIStreamDLL16*>(request->stream.get());
   // Making the piece may run a script's hover handler, which may drop the character.
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   // The stream is freed after its completion, from the next tick.
   std::unique_ptr<OMAnimation> animation =
       loaded->loadStatus() == 0 ? makeAnimation(loaded->clone(), request->registerToSettle)
                                 : nullptr;
-  if (alive.expired()) return 0;
+  if (alive.dropped()) return 0;
   spentStreams_.push_back(std::move(request->stream));
   if (!animation) return 0;
   animation->setResourceId(request->animationId);
@@ -1014,7 +1014,7 @@ OMWord RCharacter::fidgetLoaded(OMWord stream)
   animation->setDoneCallback(&ended, 0);
   OMAnimation* made = animation.get();
   addPiece(std::move(animation), 1, request->pieceId);
-  if (alive.expired()) return 0;
+  if (alive.dropped()) return 0;
   made->setVisible(0);
   auto fidget = std::make_unique<FidgetRecord>();
   fidget->replacesPose = request->number;
@@ -1047,9 +1047,9 @@ void RCharacter::fidgetStep()
   if (fidget->replacesPose) showSettlePose(0);
   if (OMAnimation* piece = pieceAnimation(fidget->pieceId)) {
     piece->setVisible(1);
-    const std::weak_ptr<int> alive = lifetime();
+    const OMKeepAlive alive(this);
     piece->goToFrame(1, 0);
-    if (alive.expired()) return;
+    if (alive.dropped()) return;
     piece->resume();
   }
   if (!due->playOnce) return;
@@ -1125,16 +1125,16 @@ OMWord RCharacter::speechAnimLoaded(OMWord stream)
   std::unique_ptr<LoadRequest> request = takeLoad(pendingLoads_, stream);
   if (!request) return 0;
   auto* loaded = static_cast<OMIStreamDLL16*>(request->stream.get());
-  const std::weak_ptr<int> alive = lifetime();
+  const OMKeepAlive alive(this);
   std::unique_ptr<OMAnimation> animation =
       loaded->loadStatus() == 0 ? makeAnimation(loaded->clone(), request->registerToSettle)
                                 : nullptr;
-  if (alive.expired()) return 0;
+  if (alive.dropped()) return 0;
   spentStreams_.push_back(std::move(request->stream));
   if (!animation) return 0;
   OMAnimation* made = animation.get();
   addPiece(std::move(animation), request->number, request->pieceId);
-  if (alive.expired()) return 0;
+  if (alive.dropped()) return 0;
   made->setVisible(0);
   made->setSubclassWord(request->speechWord);
   made->setDriftFree(1);

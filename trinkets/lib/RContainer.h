@@ -56,8 +56,6 @@ class RContainer : public OMMultiTrinket {
   void setAnswerPlacedHandler(const OMLink* link);
   void setAnswerRemovedHandler(const OMLink* link);
 
-  // Expires with the container.
-  std::weak_ptr<int> liveness() const { return lifetime(); }
 
   static void setSoundPlayer(RAnswer::SoundPlayer player);
   static void setSoundStopper(RAnswer::SoundStopper stopper);

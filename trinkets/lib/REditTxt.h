@@ -86,5 +86,4 @@ class REditTxt : public OMTrinket {
   int usesBitmapFont_ = 0;
   OMFont* bitmapFont_ = nullptr;
   std::unique_ptr<OMLink> tabCallback_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -89,9 +89,9 @@ OMWord REvent::keyLinkEntry(OMWord)
 
 bool REvent::raiseAlive(const char* name)
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   raise(name);
-  return !alive.expired();
+  return !alive.dropped();
 }
 
 void REvent::onKey()

@@ -65,8 +65,6 @@ class REvent : public OMScriptableObject {
   // Where the last counted press was: none is counted on a trinket host.
   OMPoint cursorPoint_;
   int isRunning_ = 0;
-  // Expires with the object, so that a procedure that drops it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   static REvent* instance_;
 };

@@ -152,9 +152,9 @@ void RHotSpot::showHoverCursor()
 void RHotSpot::onMouseUp()
 {
   // The owner's hook may drop the owner, and the hot spot with it.
-  const std::weak_ptr<int> alive = trinketLifetime();
+  const OMKeepAlive alive(this);
   OMTrinket::onMouseUp();
-  if (OMEdition::isAssessment() && !alive.expired()) raise("hit");
+  if (OMEdition::isAssessment() && !alive.dropped()) raise("hit");
 }
 
 void RHotSpot::reorder()

@@ -139,9 +139,9 @@ void RPButton::registerMembers()
 void RPButton::onMouseDown()
 {
   // The new frame may run a script's hover handler, which may drop the button.
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   goToFrame(downFrame, 0);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   grabInput(1, 0);
   playClickSound();
 }
@@ -165,9 +165,9 @@ void RPButton::onDrag()
 
 void RPButton::onMouseUp()
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   goToFrame(upFrame, 0);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   grabInput(0, 0);
   if (!containsPoint(currentEventMousePoint())) return;
   if (hitLink_) {
@@ -180,15 +180,15 @@ void RPButton::onMouseUp()
 
 void RPButton::tick()
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   OMAnimation::tick();
-  if (alive.expired() || !playPending_) return;
+  if (alive.dropped() || !playPending_) return;
   // Unsigned difference: the clock may start anywhere, even at 0.
   if (timeGetTime() - playStart_ > static_cast<std::uint32_t>(playDelay_)) {
     // A button disabled meanwhile stays on its disabled image. The new frame may run a script's
     // hover handler, which may drop the button.
     goToFrame(isTouchy() ? upFrame : disabledFrame, 0);
-    if (!alive.expired()) playPending_ = false;
+    if (!alive.dropped()) playPending_ = false;
   }
 }
 

@@ -66,6 +66,4 @@ class RPButton : public OMAnimation {
   std::uint32_t playStart_ = 0;
   std::int32_t playDelay_ = 250;
   std::unique_ptr<OMLink> hitLink_;
-  // Expires with the button, so a callback that deleted it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -191,9 +191,9 @@ bool RPentominoGame::placePiece(RPentominoPiece* piece, int column, int row)
   markCells(piece->shape(), column, row, coveredCell);
   placements_[index] = Placement{true, column, row, piece->orientation()};
   if (board_ != solution_) return true;
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   raise("solved");
-  return !alive.expired();
+  return !alive.dropped();
 }
 
 void RPentominoGame::playSound(std::int16_t id) const

@@ -160,8 +160,6 @@ class RPentominoGame : public OMTrinket {
   std::int16_t pieceSpotAOCursorID_ = -1;
   int cellsH_ = 20;
   int cellsV_ = 20;
-  // Expires with the board, so that a procedure that drops it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   static CursorLookup cursorLookup_;
   static SoundPlayer soundPlayer_;

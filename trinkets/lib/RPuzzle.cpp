@@ -49,7 +49,6 @@ RPuzzle::~RPuzzle()
 {
   if (OMEdition::isAssessment() && deletionHook())
     deletionHook()->call(reinterpret_cast<OMWord>(this));
-  alive_.reset();
   for (const AnswerEntry& entry : answers_)
     unhook(entry.hooked.resolve());
 }
@@ -135,11 +134,10 @@ void RPuzzle::hook(RAnswer* answer)
 {
   // A copy of the answer takes these links along; they must not outlive the puzzle, nor the
   // answer that the drag link is bound to.
-  const OMLinkWhileAlive dropped(Link(this, &RPuzzle::answerDroppedLink, 0), {alive_});
-  const OMLinkWhileAlive pickedUp(Link(this, &RPuzzle::answerPickedUpLink, 0), {alive_});
+  const Link dropped(this, &RPuzzle::answerDroppedLink, 0);
+  const Link pickedUp(this, &RPuzzle::answerPickedUpLink, 0);
   const OMLinkWhileAlive dragged(
-      Link(this, &RPuzzle::answerDraggedLink, reinterpret_cast<OMWord>(answer)),
-      {alive_, answer->liveness()});
+      Link(this, &RPuzzle::answerDraggedLink, reinterpret_cast<OMWord>(answer)), {answer->life()});
   answer->setDropNotify(&dropped);
   answer->setDragHook(&dragged);
   answer->setPickUpNotify(&pickedUp);
@@ -227,9 +225,9 @@ void RPuzzle::takeOutOfContainer(RAnswer* answer)
 {
   RContainer* container = answer->container();
   if (!container) return;
-  const std::weak_ptr<int> answerAlive = answer->liveness();
+  const OMKeepAlive answerAlive(answer);
   container->removeAnswer(answer);
-  if (!answerAlive.expired()) answer->setContainer(nullptr);
+  if (!answerAlive.dropped()) answer->setContainer(nullptr);
 }
 
 void RPuzzle::onAnswerPickedUp(RAnswer* answer)
@@ -246,10 +244,10 @@ void RPuzzle::flyOverTo(RContainer* chosen, RAnswer* answer)
   RContainer* current = flyOverContainer_.resolve();
   if (chosen == current) return;
   flyOverContainer_ = ScriptObjectRef<RContainer>::direct(chosen);
-  const std::weak_ptr<int> alive = alive_;
-  const std::weak_ptr<int> chosenAlive = chosen ? chosen->liveness() : std::weak_ptr<int>();
+  const OMKeepAlive alive(this);
+  const OMKeepAlive chosenAlive(chosen);
   if (current) current->answerFlyOff(answer);
-  if (chosen && !chosenAlive.expired() && !alive.expired()) chosen->answerFlyOn(answer);
+  if (chosen && !chosenAlive.dropped() && !alive.dropped()) chosen->answerFlyOn(answer);
 }
 
 void RPuzzle::onAnswerDragged(RAnswer* answer)
@@ -259,40 +257,40 @@ void RPuzzle::onAnswerDragged(RAnswer* answer)
 
 void RPuzzle::onAnswerDropped(RAnswer* answer)
 {
-  const std::weak_ptr<int> alive = alive_;
-  const std::weak_ptr<int> answerAlive = answer->liveness();
+  const OMKeepAlive alive(this);
+  const OMKeepAlive answerAlive(answer);
   RContainer* chosen = chooseContainer(answer);
   if (!chosen && answerHomeType_ == 1) {
     answer->moveTo(pickUpPoint_.x, pickUpPoint_.y);
     chosen = pickUpContainer_.resolve();
   }
-  const std::weak_ptr<int> chosenAlive = chosen ? chosen->liveness() : std::weak_ptr<int>();
+  const OMKeepAlive chosenAlive(chosen);
   flyOverTo(chosen, answer);
-  if (alive.expired() || answerAlive.expired()) return;
-  if (chosen && chosenAlive.expired()) chosen = nullptr;
+  if (alive.dropped() || answerAlive.dropped()) return;
+  if (chosen && chosenAlive.dropped()) chosen = nullptr;
   if (!chosen) {
     answer->goHome();
     if (isSolved()) raise("puzzleSolved");
     return;
   }
   placeAnswerInContainer(answer, chosen);
-  if (!alive.expired()) reportCompletion();
+  if (!alive.dropped()) reportCompletion();
 }
 
 void RPuzzle::reportCompletion()
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   bool complete = false;
   if (areContainersFull()) {
     raise("containersFull");
     complete = true;
   }
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if (areAnswersUsed()) {
     raise("answersUsed");
     complete = true;
   }
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if (isSolved()) {
     raise("puzzleSolved");
   } else if (complete) {
@@ -302,12 +300,12 @@ void RPuzzle::reportCompletion()
 
 void RPuzzle::placeAnswerInContainer(RAnswer* answer, RContainer* container)
 {
-  const std::weak_ptr<int> alive = alive_;
-  const std::weak_ptr<int> answerAlive = answer->liveness();
-  const std::weak_ptr<int> containerAlive = container->liveness();
+  const OMKeepAlive alive(this);
+  const OMKeepAlive answerAlive(answer);
+  const OMKeepAlive containerAlive(container);
   if (answer->carries(container)) return;
   answer->setContainer(container);
-  if (alive.expired() || answerAlive.expired() || containerAlive.expired()) return;
+  if (alive.dropped() || answerAlive.dropped() || containerAlive.dropped()) return;
   const AnswerEntry* entry = entryFor(answer);
   if (entry && entry->ref.variable() >= 0) {
     container->placeAnswerByVariable(entry->ref.variable());
@@ -392,11 +390,11 @@ OMWord RPuzzle::addAnswerToContainerMember()
   RAnswer* answer = objectNamed<RAnswer>(answerName);
   RContainer* container = objectNamed<RContainer>(popScriptArg());
   if (!answer || !container || container->holds(answer)) return 1;
-  const std::weak_ptr<int> answerAlive = answer->liveness();
-  const std::weak_ptr<int> containerAlive = container->liveness();
+  const OMKeepAlive answerAlive(answer);
+  const OMKeepAlive containerAlive(container);
   // Its old container is told it left.
   if (RContainer* old = answer->container()) old->removeAnswer(answer);
-  if (!answerAlive.expired() && !containerAlive.expired())
+  if (!answerAlive.dropped() && !containerAlive.dropped())
     placeAnswerInContainer(answer, container);
   return 1;
 }
@@ -456,9 +454,9 @@ OMWord RPuzzle::removeAnswerFromContainerMember()
   RAnswer* answer = objectNamed<RAnswer>(answerName);
   RContainer* container = objectNamed<RContainer>(popScriptArg());
   if (!answer || !container || answer->container() != container) return 1;
-  const std::weak_ptr<int> answerAlive = answer->liveness();
+  const OMKeepAlive answerAlive(answer);
   takeOutOfContainer(answer);
-  if (!answerAlive.expired()) answer->goHome();
+  if (!answerAlive.dropped()) answer->goHome();
   return 1;
 }
 
@@ -475,14 +473,14 @@ OMWord RPuzzle::removeContainerMember()
 
 OMWord RPuzzle::resetMember()
 {
-  const std::weak_ptr<int> alive = alive_;
+  const OMKeepAlive alive(this);
   // Event handlers may delete answers, or the puzzle, during the walk.
   std::vector<ScriptObjectRef<RAnswer>> walk;
   for (RAnswer* answer : answers())
     walk.push_back(ScriptObjectRef<RAnswer>::direct(answer));
   for (const ScriptObjectRef<RAnswer>& ref : walk) {
     RAnswer* answer = ref.resolve();
-    if (alive.expired()) break;
+    if (alive.dropped()) break;
     if (!answer || !answer->isUsed()) continue;
     takeOutOfContainer(answer);
     if ((answer = ref.resolve())) answer->goHome();

@@ -101,6 +101,4 @@ class RPuzzle : public OMScriptableObject {
   OMPoint pickUpPoint_;
   ScriptObjectRef<RContainer> pickUpContainer_;
   ScriptObjectRef<RContainer> flyOverContainer_;
-  // Expires with the puzzle: the steps after an event check it.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -487,10 +487,10 @@ void RSmackerMovie::frameStep()
     ++signalCursor_;
   if (signalCursor_ < signals_.size() && signals_[signalCursor_] == static_cast<int>(frame)) {
     ++signalCursor_;
-    const std::weak_ptr<int> alive = alive_;
+    const OMKeepAlive alive(this);
     raise("signal");
     // The handler may have deleted, closed, stopped or moved the movie.
-    if (alive.expired() || !movie_ || movie_->FrameNum != frame) return;
+    if (alive.dropped() || !movie_ || movie_->FrameNum != frame) return;
   }
   SmackNextFrame(movie_);
 }

@@ -62,8 +62,6 @@ class RSmackerMovie : public OMTrinket {
   bool holdsHostPause() const { return holdsPause_; }
   const std::string& fileName() const { return fileName_; }
   const std::vector<int>& signalFrames() const { return signals_; }
-  // Expires when the movie is deleted: for those who refer to a movie that scripts own.
-  std::weak_ptr<int> lifetime() const { return alive_; }
 
   static int openMovieCount() { return openCount_; }
   static RSmackerMovie* currentMovie() { return current_; }
@@ -138,8 +136,6 @@ class RSmackerMovie : public OMTrinket {
   bool holdsCursor_ = false;
   bool holdsReads_ = false;
   bool holdsLoader_ = false;
-  // Expires with the movie, so that a step whose handler deleted it notices.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   static int openCount_;
   static RSmackerMovie* current_;

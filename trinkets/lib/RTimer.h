@@ -39,6 +39,4 @@ class RTimer : public OMScriptableObject {
   int running_ = 0;
   std::unique_ptr<OMLink> actionLink_;
   int first_ = 0, groups_ = 0, groupSize_ = 0;
-  // Expires with the timer, so an "execute" procedure that dropped it is noticed.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <memory>
-
+#include "framework/OMLifetime.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
 // A script-visible object held directly, or through the script variable that holds it (and so
@@ -13,8 +12,7 @@ class ScriptObjectRef {
   static ScriptObjectRef direct(T* object)
   {
     ScriptObjectRef ref;
-    ref.object_ = object;
-    if (object) ref.alive_ = object->liveness();
+    ref.object_ = OMRef<T>(object);
     return ref;
   }
   static ScriptObjectRef byVariable(YVariableRef variable)
@@ -27,12 +25,11 @@ class ScriptObjectRef {
   T* resolve() const
   {
     if (variable_ >= 0) return dynamic_cast<T*>(scriptVariables.getObject(variable_));
-    return alive_.expired() ? nullptr : object_;
+    return object_.get();
   }
   YVariableRef variable() const { return variable_; }
 
  private:
   YVariableRef variable_ = -1;
-  T* object_ = nullptr;
-  std::weak_ptr<int> alive_;
+  OMRef<T> object_;
 };

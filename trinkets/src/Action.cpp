@@ -1,30 +1,14 @@
 #include "trinkets/src/Action.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "framework/OMEdition.h"
 #include "framework/OMLinkToObj.h"
 
 namespace {
 
-// While a finish is in progress anywhere, dying actions are noted, so that a finish whose
-// callback destroyed its own action does not go on to raise "finished" on it.
+// How many finishes are under way, one inside another.
 int finishNesting = 0;
-std::vector<const Action*>& destroyedDuringFinish()
-{
-  static std::vector<const Action*> destroyed;
-  return destroyed;
-}
-
-// A new action may take the place of one destroyed during the finish in progress: it is not
-// that one.
-void forgetDestroyed(const Action* action)
-{
-  auto& destroyed = destroyedDuringFinish();
-  destroyed.erase(std::remove(destroyed.begin(), destroyed.end(), action), destroyed.end());
-}
 
 std::unique_ptr<OMLink>& deletionHook()
 {
@@ -40,20 +24,15 @@ void Action::setDeletionHook(const OMLink* link)
   deletionHook() = std::move(replacement);
 }
 
-Action::Action(int interruptible) : interruptible_(interruptible)
-{
-  forgetDestroyed(this);
-}
+Action::Action(int interruptible) : interruptible_(interruptible) {}
 
 Action::Action(const Action& other)
     : OMScriptableObject(other), interruptible_(other.interruptible_)
 {
-  forgetDestroyed(this);
 }
 
 Action::~Action()
 {
-  if (finishNesting > 0) destroyedDuringFinish().push_back(this);
   if (OMEdition::isAssessment() && deletionHook())
     deletionHook()->call(reinterpret_cast<OMWord>(this));
 }
@@ -120,12 +99,12 @@ void Action::finish()
 {
   active_ = 0;
   ++finishNesting;
-  // A copy runs, so that the callback may replace or drop this action's callback.
+  // The callback may drop this action: it is held, and a dropped one raises nothing. A copy
+  // runs, so that the callback may replace or drop this action's callback.
+  const OMKeepAlive alive(this);
   if (std::unique_ptr<OMLink> callback = cloneLink(finishedCallback_.get())) callback->call();
-  const auto& destroyed = destroyedDuringFinish();
-  const bool survived = std::find(destroyed.begin(), destroyed.end(), this) == destroyed.end();
-  if (survived) raise("finished");
-  if (--finishNesting == 0) destroyedDuringFinish().clear();
+  raise("finished");
+  --finishNesting;
 }
 
 int Action::finishesInProgress()

@@ -63,8 +63,6 @@ class ActionContainer : public Action {
   {
     walkUnlessWalking(walking_, std::forward<Walk>(walk));
   }
-  // Expires when the container is destroyed: a child's start or finish may destroy it.
-  std::weak_ptr<int> aliveToken() const { return alive_; }
 
  private:
   // The walk, unless one of its kind is under way; false when it did not run or the container
@@ -74,9 +72,9 @@ class ActionContainer : public Action {
   {
     if (walking) return false;
     walking = true;
-    const std::weak_ptr<int> alive = alive_;
+    const OMKeepAlive alive(this);
     std::forward<Walk>(walk)();
-    if (alive.expired()) return false;
+    if (alive.dropped()) return false;
     walking = false;
     return true;
   }
@@ -94,5 +92,4 @@ class ActionContainer : public Action {
   OMList<Action> borrowed_;
   bool halting_ = false;
   bool walking_ = false;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

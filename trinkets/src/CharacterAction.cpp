@@ -10,15 +10,13 @@ CharacterAction::CharacterAction(int variable, int interruptible)
 }
 
 CharacterAction::CharacterAction(RCharacter* character, int interruptible)
-    : Action(interruptible),
-      native_(character),
-      nativeAlive_(character ? character->lifetime() : std::weak_ptr<int>())
+    : Action(interruptible), native_(character)
 {
 }
 
 RCharacter* CharacterAction::character() const
 {
-  if (native_) return nativeAlive_.expired() ? nullptr : native_;
+  if (native_.address()) return native_.get();
   return dynamic_cast<RCharacter*>(heldObjectOfVariable(variable_));
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/OMLifetime.h"
 #include "trinkets/src/Action.h"
 
 class RCharacter;
@@ -27,6 +28,6 @@ class CharacterAction : public Action {
   OMWord done();
 
   int variable_ = -1;
-  RCharacter* native_ = nullptr;
-  std::weak_ptr<int> nativeAlive_;
+  // A character given by native code rather than by a variable.
+  OMRef<RCharacter> native_;
 };

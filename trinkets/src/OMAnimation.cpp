@@ -52,10 +52,11 @@ OMList<OMAnimation>& OMAnimation::allAnimations()
 
 OMAnimation* OMAnimation::currentAnimation()
 {
-  return guards_ && !guards_->destroyed ? guards_->animation : nullptr;
+  return guards_ && !guards_->destroyed() ? guards_->animation : nullptr;
 }
 
-OMAnimation::StepGuard::StepGuard(OMAnimation* animation) : animation(animation), outer(guards_)
+OMAnimation::StepGuard::StepGuard(OMAnimation* animation)
+    : animation(animation), hold(animation), outer(guards_)
 {
   guards_ = this;
 }
@@ -140,9 +141,6 @@ OMAnimation::OMAnimation(const OMAnimation& other)
 
 OMAnimation::~OMAnimation()
 {
-  for (StepGuard* guard = guards_; guard; guard = guard->outer) {
-    if (guard->animation == this) guard->destroyed = true;
-  }
   unstamp();
   allAnimations().remove(this);
   releaseSoundRecords();
@@ -408,13 +406,13 @@ void OMAnimation::tick()
     const bool rewinding =
         entry->image == OMFrameEntry::loop || (entry->image == OMFrameEntry::end && repeat_ != 0);
     const bool goOn = handleCode(*entry, guard);
-    if (guard.destroyed) return;
+    if (guard.destroyed()) return;
     if (!goOn) break;
     if (rewinding && index_ == 0 && ++rewinds > 1) break;
   }
   if (displayable) {
     displayEntry(0);
-    if (guard.destroyed) return;
+    if (guard.destroyed()) return;
     if (state_ != paused && !passEntry(1, guard)) return;
   }
   if (stopEntry_ != -1 && index_ == stopEntry_) {
@@ -438,7 +436,7 @@ bool OMAnimation::passEntry(int move, StepGuard& guard)
   if (frameNotifyLink_) {
     std::unique_ptr<OMLink> link = frameNotifyLink_->clone();
     link->call();
-    if (guard.destroyed) return false;
+    if (guard.destroyed()) return false;
   }
   if (move) ++index_;
   return true;
@@ -448,7 +446,7 @@ bool OMAnimation::lastRepeat(StepGuard& guard)
 {
   state_ = paused;
   sequenceEnded();
-  if (guard.destroyed) return false;
+  if (guard.destroyed()) return false;
   if (!passEntry(0, guard)) return false;
   const OMFrameEntry* all = entries();
   int i = index_ - 1;
@@ -482,7 +480,7 @@ bool OMAnimation::handleCode(const OMFrameEntry& entry, StepGuard& guard)
     if (loopLink_ && !suppressLoop_) {
       std::unique_ptr<OMLink> link = loopLink_->clone();
       link->call();
-      if (guard.destroyed) return false;
+      if (guard.destroyed()) return false;
     }
     return true;
   }
@@ -490,7 +488,7 @@ bool OMAnimation::handleCode(const OMFrameEntry& entry, StepGuard& guard)
     if (repeat_ == 0) {
       state_ = paused;
       sequenceEnded();
-      if (guard.destroyed) return false;
+      if (guard.destroyed()) return false;
     }
     return passEntry(1, guard);
   }
@@ -498,10 +496,10 @@ bool OMAnimation::handleCode(const OMFrameEntry& entry, StepGuard& guard)
     if (specialLink_) {
       std::unique_ptr<OMLink> link = specialLink_->clone();
       link->call(static_cast<OMWord>(code));
-      if (guard.destroyed) return false;
+      if (guard.destroyed()) return false;
     }
     raise("special");
-    if (guard.destroyed) return false;
+    if (guard.destroyed()) return false;
   }
   if (code == OMFrameEntry::sound) {
     const bool goOn = playFrameSound(entry);
@@ -523,10 +521,10 @@ void OMAnimation::sequenceEnded()
   if (endedLink_ && !suppressEnded_) {
     std::unique_ptr<OMLink> link = endedLink_->clone();
     link->call();
-    if (guard.destroyed) return;
+    if (guard.destroyed()) return;
   }
   raise("paused");
-  if (guard.destroyed) return;
+  if (guard.destroyed()) return;
   fireCompletion();
 }
 
@@ -670,7 +668,7 @@ OMWord OMAnimation::soundFinished(OMWord word)
   if (--soundsInProgress_ > 0) return 0;
   StepGuard guard(this);
   if (endPending_ && state_ != playing && state_ != resuming) sequenceEnded();
-  if (guard.destroyed) return 0;
+  if (guard.destroyed()) return 0;
   if (soundFinishedLink_) {
     std::unique_ptr<OMLink> link = soundFinishedLink_->clone();
     link->call();

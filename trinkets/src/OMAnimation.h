@@ -189,14 +189,16 @@ class OMAnimation : public OMTrinket {
     SoundRecord();
     ~SoundRecord();
   };
-  // Marks a step in progress, so that a callback that destroys the animation ends it.
+  // Marks a step in progress and holds its animation, so that a callback that drops the
+  // animation ends the step.
   struct StepGuard {
     explicit StepGuard(OMAnimation* animation);
     ~StepGuard();
     StepGuard(const StepGuard&) = delete;
     StepGuard& operator=(const StepGuard&) = delete;
+    bool destroyed() const { return hold.dropped(); }
     OMAnimation* animation;
-    bool destroyed = false;
+    OMKeepAlive hold;
     StepGuard* outer;
   };
 
@@ -279,6 +281,6 @@ class OMAnimation : public OMTrinket {
   int resourceId_ = 0;
   int soundWalk_ = 0;
   std::vector<std::shared_ptr<SoundRecord>> sounds_;
-  // The destroyed animations' guards are told through this chain.
+  // The steps in progress, innermost first.
   static StepGuard* guards_;
 };

@@ -158,6 +158,8 @@ int OMScriptableObject::callMethod(const char* name, const char* first, ...)
 
 int OMScriptableObject::raise(const char* name)
 {
+  // A dropped object is gone for scripts, whatever its code still does before it returns.
+  if (!life()->reachable()) return 0;
   OMScriptableObjectProperty* entry = findMember(name, maskOf(OMScriptableObjectProperty::event));
   return entry ? entry->invoke() : 0;
 }
@@ -202,7 +204,7 @@ void OMScriptableObject::setCompletionLink(const OMLink* link)
 
 void OMScriptableObject::fireCompletion()
 {
-  if (!completionLink_) return;
+  if (!completionLink_ || !life()->reachable()) return;
   // Dropped before the call, so that the code it runs may install a new one.
   std::unique_ptr<OMLink> link = completionLink_->clone();
   completionLink_.reset();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMLink.h"
 #include "framework/OMList.h"
 #include "trinkets/src/OMMemberIndex.h"
@@ -14,7 +15,7 @@
 //
 // Member links are retargeted with setTarget when members are copied to a clone, so a class
 // that binds its members to itself must have OMScriptableObject as its first base.
-class OMScriptableObject {
+class OMScriptableObject : public OMLifetime {
  public:
   static constexpr std::size_t resultBufferSize = 1024;
 

@@ -94,8 +94,19 @@ OMTrinket::OMTrinket(const OMTrinket& other)
 
 OMTrinket::~OMTrinket()
 {
+  leaveStage();
+}
+
+void OMTrinket::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  leaveStage();
+}
+
+void OMTrinket::leaveStage()
+{
   loseFocus();
-  invalidate();
+  OMTrinket::invalidate();
   for (auto& hook : hooks_)
     hook.reset();
   if (host_) host_->forgetTrinket(this);
@@ -583,10 +594,10 @@ void OMTrinket::draw(bool whole)
   }
   // A paint that moves a part (a new frame refits it) may run a script's hover handler, which
   // may drop this trinket.
-  const std::weak_ptr<int> alive = trinketLifetime_;
+  const OMKeepAlive alive(this);
   paint();
   if (clipped) canvas->setClipRegion(nullptr);
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   dirty_[b].clear();
   drawState_[b] = clean;
 }
@@ -614,7 +625,7 @@ void OMTrinket::removeFromWindow()
 
 void OMTrinket::addToWindow()
 {
-  if (host_ && !isInWindowList()) host_->trinkets().add(this);
+  if (host_ && !isDropped() && !isInWindowList()) host_->trinkets().add(this);
 }
 
 bool OMTrinket::isGrabbingInput(int* withHover) const

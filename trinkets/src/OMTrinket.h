@@ -166,9 +166,6 @@ class OMTrinket : public OMScriptableObject {
   OMMemCanvas* windowCanvas() const;
   std::uint32_t windowClock() const;
   OMTrinketWindow* window() const { return host_; }
-  // Expires when the trinket is destroyed, whatever its class: a holder that does not own the
-  // trinket asks this before each use.
-  std::weak_ptr<int> trinketLifetime() const { return trinketLifetime_; }
   int drawState() const;
   const OMRegion& dirtyRegion() const;
   bool isInWindowList() const;
@@ -199,12 +196,14 @@ class OMTrinket : public OMScriptableObject {
   template <typename Part, typename Make>
   bool holdNewPart(std::unique_ptr<Part>& held, Make&& make)
   {
-    const std::weak_ptr<int> alive = trinketLifetime_;
+    const OMKeepAlive alive(this);
     std::unique_ptr<Part> made = std::forward<Make>(make)();
-    if (alive.expired()) return false;
+    if (alive.dropped()) return false;
     held = std::move(made);
-    return !alive.expired();
+    return !alive.dropped();
   }
+  // A dropped trinket leaves the stage at once, whatever its held code still does.
+  void dropWhileHeld() override;
   void setHook(int hook, const OMLink* link);
   void callHook(int hook);
   // Moves the rectangle without marking anything.
@@ -232,6 +231,8 @@ class OMTrinket : public OMScriptableObject {
   // Visible and not below the host's z floor.
   bool onStage() const;
   void draw(bool whole);
+  // Lets go of the stage, the pointer, the focus and the collision watch.
+  void leaveStage();
   void addRepaintRegion(const OMRegion& region);
   OMWord placeMember();
   OMWord offsetMember();
@@ -259,8 +260,6 @@ class OMTrinket : public OMScriptableObject {
   std::unique_ptr<OMLink> hooks_[hookCount];
   OMCursor* hoverCursor_;
   OMCursor* trackingCursor_;
-  // A copy is another trinket: it gets a token of its own.
-  std::shared_ptr<int> trinketLifetime_ = std::make_shared<int>(0);
 
   static OMTrinket* focusHolder_;
   static OMTrinket* hovered_;

@@ -122,10 +122,10 @@ void RQueue::startCurrentChild()
     finish();
     return;
   }
-  const std::weak_ptr<int> alive = aliveToken();
+  const OMKeepAlive alive(this);
   child->start();
   // A child's "finished" procedure may have dropped the queue.
-  if (alive.expired()) return;
+  if (alive.dropped()) return;
   if (child->isActive()) roundAtOnce_ = false;
 }
 
@@ -145,9 +145,9 @@ void RQueue::awaitNextPass()
 OMWord RQueue::startAwaitedChild()
 {
   if (startDue_ && isActive()) {
-    const std::weak_ptr<int> alive = aliveToken();
+    const OMKeepAlive alive(this);
     startCurrentChild();
-    if (alive.expired()) return 1;
+    if (alive.dropped()) return 1;
   }
   if (!startDue_ || !isActive()) dropAwaitedStart();
   return 1;
@@ -169,11 +169,11 @@ void RQueue::halt()
 {
   bool haltedOne = false;
   const bool walked = walkHalt([&] {
-    const std::weak_ptr<int> alive = aliveToken();
+    const OMKeepAlive alive(this);
     while (Action* child = current_) {
       if (!child->isInterruptible()) break;
       child->halt();
-      if (alive.expired()) return;
+      if (alive.dropped()) return;
       haltedOne = true;
       current_ = childAfter(child);
     }

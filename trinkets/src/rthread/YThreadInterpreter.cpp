@@ -616,6 +616,8 @@ void YThread::doAssign(const std::uint16_t* run)
       destination->setObject(object);
       return;
     }
+    // Making the copy may run a script that drops the original.
+    const OMKeepAlive hold(object);
     std::unique_ptr<OMScriptableObject> copy = object->clone();
     destination->setObject(copy.release());
     return;
@@ -661,6 +663,7 @@ void YThread::assignExpression(YVariable& destination, YVariable& expression)
     if (destination.followed()->sharing != 0) {
       destination.setObject(object);
     } else {
+      const OMKeepAlive hold(object);
       destination.setObject(object->clone().release());
     }
     return;
@@ -915,6 +918,8 @@ void YThread::doSet(const std::uint16_t* run)
     pushScriptArg(textOf(operandVariable(run, k)));
   YVariable* value = operandVariable(run, count - 1);
   const char* valueText = textOf(value ? value->followed() : nullptr);
+  // A setter may run a script that drops the object.
+  const OMKeepAlive hold(object);
   if (valueText[0] == '+') {
     eventRecord record;
     record.procedure = procedureStart(std::strtoll(valueText + 1, nullptr, 10));
@@ -958,6 +963,7 @@ void YThread::doGet(const std::uint16_t* run)
       found = true;
     }
   } else if (OMScriptableObject* object = holder->getObject()) {
+    const OMKeepAlive hold(object);
     const char* text = object->getProperty(propertyName.c_str());
     found = text != nullptr;
     if (text) value = text;
@@ -980,6 +986,8 @@ void YThread::doPlay(const std::uint16_t* run)
   YVariable* holder = operandVariable(run, 0);
   OMScriptableObject* object = holder ? holder->getObject() : nullptr;
   if (!object) return;
+  // The method may run a script that drops the object before its wait is set right.
+  const OMKeepAlive hold(object);
   clearScriptArgs();
   const int count = runLength(run);
   std::string method;

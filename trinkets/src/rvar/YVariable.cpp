@@ -325,6 +325,8 @@ void YVariable::copyFrom(YVariable& source)
       return;
     }
     if (from->sharing == 0 && to->sharing == 0) {
+      // Making the copy may run a script that drops the original.
+      const OMKeepAlive hold(from->objectValue);
       std::unique_ptr<OMScriptableObject> copy = from->objectValue->clone();
       to->setObject(copy.release());
       return;
