@@ -22,10 +22,12 @@ class OMLifetime {
     // Dropped while held: destroyed when the last hold ends.
     bool waiting = false;
     bool destroying = false;
-    // Links, events and references still reach the object. A dropped object that waits for its
-    // code to return does not count; one that its destructor is taking down still hears from
-    // its parts, as the parts of any destructor do.
-    bool reachable() const { return object && !waiting; }
+    // The object's own code may go on: it is not dropped and waiting for that code to return.
+    // Its destructor's code goes on too, to its end.
+    bool inUse() const { return object && !waiting; }
+    // Links, events and references still reach the object: it is in use and not being taken
+    // down by its destructor.
+    bool reachable() const { return inUse() && !destroying; }
   };
 
   OMLifetime();
@@ -42,7 +44,7 @@ class OMLifetime {
   static void operator delete(void* memory);
 
   // True from the moment the object is dropped, while its memory waits for its code to return.
-  bool isDropped() const { return !life_->reachable(); }
+  bool isDropped() const { return !life_->inUse(); }
   const std::shared_ptr<Life>& life() const { return life_; }
 
  protected:
@@ -68,7 +70,7 @@ class OMKeepAlive {
   OMKeepAlive& operator=(const OMKeepAlive&) = delete;
 
   // The object went while held: only this hold keeps its memory, so touch nothing of it.
-  bool dropped() const { return !life_ || !life_->reachable(); }
+  bool dropped() const { return !life_ || !life_->inUse(); }
 
  private:
   std::shared_ptr<OMLifetime::Life> life_;

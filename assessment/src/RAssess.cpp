@@ -59,10 +59,8 @@ RAssess::~RAssess()
 {
   blackenStageWindow();
   cancelQueue();
-  for (auto& [id, sound] : sounds_) {
-    sound.wave->setFinishedLink(nullptr);
+  for (auto& [id, sound] : sounds_)
     sound.wave->detach();
-  }
   if (exitShown_) resumeSoundOutput();
 }
 

@@ -59,10 +59,7 @@ RConfirm::~RConfirm()
 {
   blackenStageWindow();
   if (click_) click_->detach();
-  if (queue_) {
-    queue_->setFinishedCallback(nullptr);
-    queue_->halt();
-  }
+  if (queue_) queue_->halt();
   queue_.reset();
   delay_.reset();
 }

@@ -174,7 +174,6 @@ RCharacter::~RCharacter()
   fidgetGroups_.clear();
   speechRecords_.clear();
   choreography_.clear();
-  if (speechSound_) speechSound_->setFinishedLink(nullptr);
   speechSound_.reset();
   speechStream_.reset();
   resumeReads();

@@ -49,8 +49,6 @@ RPuzzle::~RPuzzle()
 {
   if (OMEdition::isAssessment() && deletionHook())
     deletionHook()->call(reinterpret_cast<OMWord>(this));
-  for (const AnswerEntry& entry : answers_)
-    unhook(entry.hooked.resolve());
 }
 
 std::unique_ptr<OMScriptableObject> RPuzzle::create()

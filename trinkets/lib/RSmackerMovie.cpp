@@ -133,8 +133,6 @@ RSmackerMovie::RSmackerMovie(const char* name, int x, int y, const OMLink* finis
 RSmackerMovie::~RSmackerMovie()
 {
   if (current_ == this) current_ = nullptr;
-  connect("finished", nullptr, nullptr);
-  connect("signal", nullptr, nullptr);
   release();
   signals_.clear();
   finishedCallback_.reset();

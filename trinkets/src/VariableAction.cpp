@@ -17,15 +17,6 @@ VariableAction::VariableAction(int variable)
 {
 }
 
-VariableAction::~VariableAction()
-{
-  // The held action lives on in its variable: it must not call back into a dead entry.
-  if (Action* held = heldAction()) {
-    OMLink* callback = held->finishedCallback();
-    if (callback && callback->target() == this) held->setFinishedCallback(nullptr);
-  }
-}
-
 Action* VariableAction::heldAction() const
 {
   return actionOf(variable_);

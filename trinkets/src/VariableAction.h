@@ -7,7 +7,6 @@
 class VariableAction : public Action {
  public:
   explicit VariableAction(int variable);
-  ~VariableAction() override;
 
   void halt() override;
   void pause() override;
