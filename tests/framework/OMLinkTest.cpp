@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/OMLifetime.h"
 #include "framework/OMLinkToBoundFct.h"
 #include "framework/OMLinkToFct.h"
 #include "framework/OMLinkToObj.h"
@@ -141,4 +147,75 @@ TEST(OMLinkTest, BoundFunctionLinkKeepsItsWordWhateverTheCallerPasses)
   }
   EXPECT_EQ(clone->call(), 9u);
   EXPECT_EQ(OMLinkToBoundFct(nullptr, 3).call(5), 0u);
+}
+
+namespace {
+
+// An object that records what happens to it in a log that outlives it, and whose member,
+// called through a link, runs whatever the test gives it.
+struct Logged : OMLifetime {
+  explicit Logged(std::vector<std::string>& log) : log(log) {}
+  ~Logged() override
+  {
+    log.push_back("destroyed");
+    // A destructor that reaches itself through a link calls nothing.
+    OMLinkToObj<Logged>(this, &Logged::run).call();
+  }
+  OMWord run()
+  {
+    log.push_back("run");
+    if (during) during(*this);
+    log.push_back(isDropped() ? "ran on, dropped" : "ran on");
+    return 1;
+  }
+  void dropWhileHeld() override { log.push_back("left"); }
+
+  std::vector<std::string>& log;
+  std::function<void(Logged&)> during;
+};
+
+}  // namespace
+
+// A link whose target is gone calls nothing; a drop during the target's own call does what a
+// drop shows at once, and frees the object only when the call has returned.
+TEST(OMLifetimeTest, LinksReachNothingGoneAndDropsWaitForTheCallsOnTheirObject)
+{
+  using Log = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::function<void(Logged&)> during;
+    Log log;
+  } rows[] = {
+      {"nothing happens", nullptr, {"run", "ran on", "destroyed"}},
+      {"dropped", [](Logged& self) { delete &self; }, {"run", "left", "ran on, dropped",
+                                                          "destroyed"}},
+      {"dropped twice", [](Logged& self) { delete &self; delete &self; },
+       {"run", "left", "ran on, dropped", "destroyed"}},
+      {"dropped from a call through a second link",
+       [](Logged& self) {
+         self.during = [](Logged& inner) { delete &inner; };
+         OMLinkToObj<Logged>(&self, &Logged::run).call();
+       },
+       {"run", "run", "left", "ran on, dropped", "ran on, dropped", "destroyed"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Log log;
+    auto* object = new Logged(log);
+    object->during = row.during;
+    OMLinkToObj<Logged> link(object, &Logged::run);
+    const std::unique_ptr<OMLink> clone = link.clone();
+    const OMRef<Logged> ref(object);
+    EXPECT_EQ(link.call(), 1u);
+    if (log.back() != "destroyed") {
+      EXPECT_EQ(ref.get(), object);
+      delete object;
+    }
+    EXPECT_EQ(log, row.log);
+    // Gone: no link, clone or reference reaches it any more.
+    EXPECT_EQ(link.call(), 0u);
+    EXPECT_EQ(clone->call(7), 0u);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(log, row.log);
+  }
 }

@@ -89,6 +89,12 @@ void Action::start()
   active_ = 1;
 }
 
+void Action::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  if (isActive()) halt();
+}
+
 void Action::setFinishedCallback(const OMLink* link)
 {
   std::unique_ptr<OMLink> replacement = cloneLink(link);

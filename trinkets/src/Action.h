@@ -45,6 +45,8 @@ class Action : public OMScriptableObject {
 
  protected:
   Action(const Action& other);
+  // A dropped action halts at once, whatever its held code still does.
+  void dropWhileHeld() override;
   // The class's copy, made with its copy constructor; none here.
   virtual std::unique_ptr<Action> copy() const;
   void setActive(int active) { active_ = active; }
