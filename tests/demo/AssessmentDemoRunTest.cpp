@@ -34,15 +34,6 @@ std::string readFile(const std::string& path)
   return omtest::readHostFile(path);
 }
 
-// A host path as the registry file holds it: on drive C:, backslashes doubled in quotes.
-std::string registryPath(const std::string& hostPath)
-{
-  std::string path = "C:";
-  for (const char c : hostPath)
-    path += c == '/' ? std::string("\\\\") : std::string(1, c);
-  return path;
-}
-
 // A fresh copy of the demo's folders: the work folder as laid out (the descriptor and an empty
 // "users\"), the install folder, and a registry naming them, with the recorder as the main
 // program writing into "main-program.txt" beside them.
@@ -59,10 +50,7 @@ class AssessmentCopy {
 
   void writeRegistry(const std::string& mainProgram) const
   {
-    const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bramblewick\\Demo\\";
-    std::ofstream(registry(), std::ios::binary)
-        << key << "MarlovinDir]\n@=\"" << registryPath(folder_ + "/install") << "\"\n\n"
-        << key << "MainExe]\n@=\"" << registryPath(mainProgram) << " " << recorded() << "\"\n";
+    writeAssessmentRegistry(registry(), folder_ + "/install", mainProgram, " " + recorded());
   }
 
   std::string folder() const { return folder_; }

@@ -129,6 +129,25 @@ struct Result {
   int signal = 0;  // the signal that ended the program, 0 when it ended by itself
   std::string out, err;
 };
+// The registry file of a copy of the assessment demo: the install folder, and the main program
+// it starts when done (a host path, then its arguments). Paths go in as the registry file holds
+// them: on drive C:, backslashes doubled in quotes.
+inline void writeAssessmentRegistry(const std::string& file, const std::string& installFolder,
+                                    const std::string& mainProgram,
+                                    const std::string& arguments = "")
+{
+  const auto onDriveC = [](const std::string& hostPath) {
+    std::string path = "C:";
+    for (const char c : hostPath)
+      path += c == '/' ? std::string("\\\\") : std::string(1, c);
+    return path;
+  };
+  const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bramblewick\\Demo\\";
+  std::ofstream(file, std::ios::binary)
+      << key << "MarlovinDir]\n@=\"" << onDriveC(installFolder) << "\"\n\n"
+      << key << "MainExe]\n@=\"" << onDriveC(mainProgram) << arguments << "\"\n";
+}
+
 // A snapshot's pixels (8-bit red, green, blue, rows top first).
 struct Picture {
   int width = 0, height = 0;

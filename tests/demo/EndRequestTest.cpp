@@ -163,15 +163,6 @@ std::vector<State> states()
   };
 }
 
-// A host path as the registry file holds it: on drive C:, backslashes doubled in quotes.
-std::string registryPath(const std::string& hostPath)
-{
-  std::string path = "C:";
-  for (const char c : hostPath)
-    path += c == '/' ? std::string("\\\\") : std::string(1, c);
-  return path;
-}
-
 // One run: a fresh copy of its program's demo folders with the state's scripts, the plug-ins
 // in the work folder, and the input that brings the state, makes the request and ends late
 // with two signals.
@@ -270,10 +261,8 @@ class Row {
     fs::create_directories(work() + "/rsc");
     fs::copy_file(std::string(DEMO_FOLDER) + "/cd/RSC/MVAdExit.smk", work() + "/rsc/MVAdExit.smk");
     // The main program the registry names is not there: its launch fails.
-    const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bramblewick\\Demo\\";
-    std::ofstream(folder_ + "/registry.txt", std::ios::binary)
-        << key << "MarlovinDir]\n@=\"" << registryPath(folder_ + "/install") << "\"\n\n"
-        << key << "MainExe]\n@=\"" << registryPath(folder_ + "/nowhere/main.exe") << "\"\n";
+    writeAssessmentRegistry(folder_ + "/registry.txt", folder_ + "/install",
+                            folder_ + "/nowhere/main.exe");
     if (state_.script.empty()) return;
     const std::string scripts = folder_ + "/install/PScripts/";
     std::ofstream(scripts + "mthRacer.mps", std::ios::binary)

@@ -98,15 +98,6 @@ void addWaitResources(const std::string& rscFolder)
       << "waits.rsc\r\nASEQ 4242\r\nASEQ 4243\r\nWAVE 4245\r\nENDFILE\r\n";
 }
 
-// A host path as the registry file holds it: on drive C:, backslashes doubled in quotes.
-std::string registryPath(const std::string& hostPath)
-{
-  std::string path = "C:";
-  for (const char c : hostPath)
-    path += c == '/' ? std::string("\\\\") : std::string(1, c);
-  return path;
-}
-
 // Lays the row's program out in the folder, its script first; the program's settings.
 std::map<std::string, std::string> layOut(const Row& row, const std::string& folder)
 {
@@ -133,10 +124,7 @@ procedure ended
     const std::string laidOut = ASSESSMENT_DEMO_FOLDER;
     fs::copy(laidOut + "/work", folder + "/work", fs::copy_options::recursive);
     fs::copy(laidOut + "/install", folder + "/install", fs::copy_options::recursive);
-    const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bramblewick\\Demo\\";
-    std::ofstream(folder + "/registry.txt", std::ios::binary)
-        << key << "MarlovinDir]\n@=\"" << registryPath(folder + "/install") << "\"\n\n"
-        << key << "MainExe]\n@=\"" << registryPath(folder + "/none") << "\"\n";
+    writeAssessmentRegistry(folder + "/registry.txt", folder + "/install", folder + "/none");
     std::ofstream(folder + "/install/PScripts/mthRacer.mps", std::ios::binary)
         << row.script << script(R"(
 procedure ended
