@@ -17,9 +17,9 @@ const OMRect clueArea(378, 412, 613, 465);
 void playFromStart(OMAnimation* animation)
 {
   // The first frame moves the picture: a hover handler may drop the bezel, and it with it.
-  const OMKeepAlive alive(animation);
+  const OMKeepAlive hold(animation);
   animation->rewind();
-  if (!alive.dropped()) animation->restartTiming();
+  animation->restartTiming();
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ void MazeGate::open(int withPartner)
   // One that ran out (a scene change lets every animation run) plays from its start.
   if (played->playState() == OMAnimation::stopped) {
     // The first frame moves the picture: a hover handler may end the maze, and it with it.
-    const OMKeepAlive alive(played);
+    const OMKeepAlive hold(played);
     played->rewind();
-    if (!alive.dropped()) played->restartTiming();
+    played->restartTiming();
   }
 }
 

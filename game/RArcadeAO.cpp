@@ -69,9 +69,9 @@ void playOn(OMAnimation* animation)
   if (animation->playState() == OMAnimation::stopped || !entry ||
       entry->image == OMFrameEntry::end) {
     // The first frame moves the picture: a hover handler may drop the actor, and it with it.
-    const OMKeepAlive alive(animation);
+    const OMKeepAlive hold(animation);
     animation->rewind();
-    if (!alive.dropped()) animation->restartTiming();
+    animation->restartTiming();
     return;
   }
   animation->resume();

@@ -151,9 +151,8 @@ void QvKGame::slowDown()
 
 void QvKGame::deleteRoad()
 {
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   road_.reset();
-  if (alive.dropped()) return;
   invalidate();
 }
 

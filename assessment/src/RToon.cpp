@@ -94,9 +94,9 @@ void RToon::showFrame(int frame)
 {
   if (frame == shown_ || frame < 0 || frame >= frameCount()) return;
   shown_ = frame;
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   setFrameIndex(frame, 1);
-  if (!alive.dropped()) invalidate();
+  invalidate();
 }
 
 void RToon::setRate(int rate)
@@ -139,7 +139,7 @@ void RToon::step()
   const OMKeepAlive alive(this);
   if (status_ == showOne) {
     showFrame(current_);
-    if (!alive.dropped()) status_ = idle;
+    status_ = idle;
     return;
   }
   if (status_ != forward && status_ != backward) return;
@@ -246,9 +246,9 @@ OMWord RToon::setFrameMember(OMWord text)
 {
   const int frame = numberOf(text);
   from_ = to_ = current_ = frame;
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   showFrame(frame);
-  if (!alive.dropped()) shown_ = frame;
+  shown_ = frame;
   return 1;
 }
 

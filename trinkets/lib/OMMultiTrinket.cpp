@@ -218,9 +218,9 @@ void OMMultiTrinket::removePieces(Test&& test)
 
 void OMMultiTrinket::afterRemoval(bool removed)
 {
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   recomputeBounds(removed ? 1 : 0);
-  if (!alive.dropped()) recomputeRedrawMode();
+  recomputeRedrawMode();
 }
 
 void OMMultiTrinket::removePiecesWithId(int id)

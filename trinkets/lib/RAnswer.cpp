@@ -305,11 +305,10 @@ void RAnswer::setContainer(RContainer* container)
 {
   RContainer* current = this->container();
   if (container == current) return;
-  const OMKeepAlive alive(this);
+  // A handler may drop the answer: it then raises nothing more.
+  const OMKeepAlive hold(this);
   if (current) raise("removedFromContainer");
-  if (alive.dropped()) return;
   if (container) raise("addedToContainer");
-  if (alive.dropped()) return;
   container_ = OMRef<RContainer>(container);
 }
 

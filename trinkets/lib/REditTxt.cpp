@@ -135,10 +135,10 @@ void REditTxt::fitRect()
   const OMFont* font = fontInUse();
   const int width = font ? font->textBounds(caption_.c_str()).right() : 0;
   invalidate();
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   setRectLTRB(x(), y(), clampCoordinate(std::int64_t(x()) + width + 20),
               clampCoordinate(std::int64_t(y()) + ascent_ + descent_));
-  if (!alive.dropped()) invalidate();
+  invalidate();
 }
 
 void REditTxt::setColorIndex(int index)

@@ -152,9 +152,9 @@ void RHotSpot::showHoverCursor()
 void RHotSpot::onMouseUp()
 {
   // The owner's hook may drop the owner, and the hot spot with it.
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   OMTrinket::onMouseUp();
-  if (OMEdition::isAssessment() && !alive.dropped()) raise("hit");
+  if (OMEdition::isAssessment()) raise("hit");
 }
 
 void RHotSpot::reorder()

@@ -188,7 +188,7 @@ void RPButton::tick()
     // A button disabled meanwhile stays on its disabled image. The new frame may run a script's
     // hover handler, which may drop the button.
     goToFrame(isTouchy() ? upFrame : disabledFrame, 0);
-    if (!alive.dropped()) playPending_ = false;
+    playPending_ = false;
   }
 }
 

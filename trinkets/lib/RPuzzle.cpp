@@ -272,23 +272,22 @@ void RPuzzle::onAnswerDropped(RAnswer* answer)
     return;
   }
   placeAnswerInContainer(answer, chosen);
-  if (!alive.dropped()) reportCompletion();
+  reportCompletion();
 }
 
+// A handler that drops the puzzle ends the reports: a dropped puzzle raises nothing.
 void RPuzzle::reportCompletion()
 {
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   bool complete = false;
   if (areContainersFull()) {
     raise("containersFull");
     complete = true;
   }
-  if (alive.dropped()) return;
   if (areAnswersUsed()) {
     raise("answersUsed");
     complete = true;
   }
-  if (alive.dropped()) return;
   if (isSolved()) {
     raise("puzzleSolved");
   } else if (complete) {

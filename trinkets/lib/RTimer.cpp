@@ -71,14 +71,14 @@ OMWord RTimer::tick()
   if (!running_) return 0;
   // A negative interval fires on every pass, even one in which the clock stood still.
   if (interval_ >= 0 && timeGetTime() - last_ <= static_cast<std::uint32_t>(interval_)) return 0;
-  const OMKeepAlive alive(this);
+  // The "execute" procedure may drop the timer.
+  const OMKeepAlive hold(this);
   if (actionLink_) {
     std::unique_ptr<OMLink> link = actionLink_->clone();
     link->call();
   } else {
     raise("execute");
   }
-  if (alive.dropped()) return 0;
   last_ = timeGetTime();
   return 0;
 }

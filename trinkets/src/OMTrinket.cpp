@@ -594,10 +594,9 @@ void OMTrinket::draw(bool whole)
   }
   // A paint that moves a part (a new frame refits it) may run a script's hover handler, which
   // may drop this trinket.
-  const OMKeepAlive alive(this);
+  const OMKeepAlive hold(this);
   paint();
   if (clipped) canvas->setClipRegion(nullptr);
-  if (alive.dropped()) return;
   dirty_[b].clear();
   drawState_[b] = clean;
 }

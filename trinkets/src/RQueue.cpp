@@ -122,10 +122,9 @@ void RQueue::startCurrentChild()
     finish();
     return;
   }
-  const OMKeepAlive alive(this);
+  // A child's "finished" procedure may drop the queue.
+  const OMKeepAlive hold(this);
   child->start();
-  // A child's "finished" procedure may have dropped the queue.
-  if (alive.dropped()) return;
   if (child->isActive()) roundAtOnce_ = false;
 }
 
