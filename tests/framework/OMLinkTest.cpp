@@ -174,6 +174,18 @@ struct Logged : OMLifetime {
   std::function<void(Logged&)> during;
 };
 
+// Drops the object the way its owners do, with a delete, behind a link as scripts reach it.
+void drop(Logged& object)
+{
+  OMLinkToFct(
+      [](OMWord word) -> OMWord {
+        delete reinterpret_cast<Logged*>(word);
+        return 0;
+      },
+      reinterpret_cast<OMWord>(&object))
+      .call();
+}
+
 }  // namespace
 
 // A link whose target is gone calls nothing; a drop during the target's own call does what a
@@ -187,13 +199,17 @@ TEST(OMLifetimeTest, LinksReachNothingGoneAndDropsWaitForTheCallsOnTheirObject)
     Log log;
   } rows[] = {
       {"nothing happens", nullptr, {"run", "ran on", "destroyed"}},
-      {"dropped", [](Logged& self) { delete &self; }, {"run", "left", "ran on, dropped",
-                                                          "destroyed"}},
-      {"dropped twice", [](Logged& self) { delete &self; delete &self; },
+      {"dropped", [](Logged& self) { drop(self); },
+       {"run", "left", "ran on, dropped", "destroyed"}},
+      {"dropped twice",
+       [](Logged& self) {
+         drop(self);
+         drop(self);
+       },
        {"run", "left", "ran on, dropped", "destroyed"}},
       {"dropped from a call through a second link",
        [](Logged& self) {
-         self.during = [](Logged& inner) { delete &inner; };
+         self.during = [](Logged& inner) { drop(inner); };
          OMLinkToObj<Logged>(&self, &Logged::run).call();
        },
        {"run", "run", "left", "ran on, dropped", "ran on, dropped", "destroyed"}},
@@ -209,7 +225,7 @@ TEST(OMLifetimeTest, LinksReachNothingGoneAndDropsWaitForTheCallsOnTheirObject)
     EXPECT_EQ(link.call(), 1u);
     if (log.back() != "destroyed") {
       EXPECT_EQ(ref.get(), object);
-      delete object;
+      drop(*object);
     }
     EXPECT_EQ(log, row.log);
     // Gone: no link, clone or reference reaches it any more.
