@@ -174,16 +174,11 @@ struct Logged : OMLifetime {
   std::function<void(Logged&)> during;
 };
 
-// Drops the object the way its owners do, with a delete, behind a link as scripts reach it.
-void drop(Logged& object)
+// Drops the object the way its owners do, with a delete. Not inlined: the compiler, seeing
+// the delete and the caller's later use together, takes the held object for a freed one.
+[[gnu::noinline]] void drop(Logged& object)
 {
-  OMLinkToFct(
-      [](OMWord word) -> OMWord {
-        delete reinterpret_cast<Logged*>(word);
-        return 0;
-      },
-      reinterpret_cast<OMWord>(&object))
-      .call();
+  delete &object;
 }
 
 }  // namespace
