@@ -1,181 +1,156 @@
-// A corpus of generated scripts (arithmetic, texts, loops, procedures, every kind of
-// variable) run on the interpreter and held against goldens written from a reviewed run: a
-// faster interpreter must say the same lines and leave every variable with the same text.
+// The interpreter held to what it did when the golden was recorded: a corpus of scripts (those
+// the script suites run, the generated ones below, and the scripts among the fuzz targets'
+// seeds and findings) runs on a stage on the stepping clock for a fixed number of passes, in
+// the game's step mode and in the assessment program's; everything each run shows is
+// recorded: what it says and at which pass, its alerts, the native calls it makes, what the
+// engine writes on standard error, and every variable of the table at the end (name, kind,
+// type, text, number). The golden keeps one hash per script.
+//
+// To look at a difference, or to record the golden again after a change that is meant to show,
+// set OM_SCRIPT_CORPUS_WRITE to a folder: the run writes "script-corpus.golden" and the whole
+// record, "script-corpus.record", there (the record of two builds can then be compared).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <random>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "ScriptGenerator.h"
 #include "ScriptHarness.h"
+#include "framework/OMProgramEnd.h"
+#include "framework/OMResourceReport.h"
+#include "tests/support/TestStage.h"
 
-using scripttest::alerts;
+using scripttest::ScriptGenerator;
 using scripttest::ScriptTest;
 
 namespace {
 
-constexpr int corpusSize = 160;
-// Scripts whose whole output the golden file also holds, so that a difference can be read.
-constexpr int spelledOut = 3;
+constexpr int generatedCount = 160;
+constexpr int passCount = 150;
+constexpr std::uint32_t clockStart = 20000;
+constexpr std::uint32_t clockStep = 10;
+// Native functions that the suites register; in the corpus each records its call.
+const char* const recordedFunctions[] = {"Add",   "Count", "EndNow", "GameStartProbe", "GoToB",
+                                         "Other", "Probe", "Record", "SetBackground",  "Slow",
+                                         "Which", "say",   "x"};
 
-const char* const numbers[] = {"a", "b", "c", "n", "m"};
-const char* const texts[] = {"t", "u"};
-const char* const operators = "+-*/\\%^<>=#@";
-
-// Writes one script from a seed. Only the generator's raw output is used (not the library's
-// distributions), so every standard library makes the same corpus.
-class ScriptGenerator {
- public:
-  explicit ScriptGenerator(std::uint32_t seed) : random_(seed) {}
-
-  std::string script()
-  {
-    out_ = "yield off\r";
-    for (const char* name : numbers)
-      out_ += std::string(name) + "=" + std::to_string(pick(19) - 6) + "\r";
-    out_ += "t='abc'\ru=\"de\"\ritem.1=one\ritem.2=2\ritem.3=3.5\rk=2\re='a*2+1'\r";
-    const int count = 6 + pick(10);
-    for (int i = 0; i < count; ++i)
-      statement(0, false);
-    for (const char* name : numbers)
-      out_ += std::string("say ") + name + "\r";
-    out_ += "procedure twice x y\r[\r  n=x*2\r  say twice x y n\r]\r";
-    out_ += "procedure join x\r[\r  u=u+x\r  say join u|2|3\r]\r";
-    return out_;
-  }
-
-  // The variables whose texts the golden keeps.
-  static std::vector<std::string> watched()
-  {
-    std::vector<std::string> names(std::begin(numbers), std::end(numbers));
-    names.insert(names.end(), std::begin(texts), std::end(texts));
-    for (const char* name : {"item.1", "item.2", "item.3", "k", "i", "j", "x", "y", "e"})
-      names.emplace_back(name);
-    return names;
-  }
-
- private:
-  int pick(int range) { return static_cast<int>(random_() % static_cast<std::uint32_t>(range)); }
-  const char* numberName() { return numbers[pick(5)]; }
-
-  std::string operand()
-  {
-    switch (pick(12)) {
-      case 0:
-        return std::to_string(pick(40) - 10);
-      case 1: {
-        // Draws in sequence, last part first, so every compiler makes the same corpus.
-        const int fraction = pick(10);
-        return std::to_string(pick(9)) + "." + std::to_string(fraction);
-      }
-      case 2:
-        return texts[pick(2)];
-      case 3:
-        return pick(2) ? "'xy'" : "'3'";
-      case 4:
-        return "item.k";
-      case 5:
-        return "~" + std::string(pick(2) ? texts[pick(2)] : numberName());
-      case 6:
-        return "$e";
-      default:
-        return numberName();
-    }
-  }
-
-  std::string expression(int depth)
-  {
-    std::string left = depth > 0 && pick(3) == 0 ? "(" + expression(depth - 1) + ")" : operand();
-    const char op = operators[pick(12)];
-    std::string right = depth > 0 && pick(3) == 0 ? "(" + expression(depth - 1) + ")" : operand();
-    return left + op + right;
-  }
-
-  void line(int indent, const std::string& text)
-  {
-    out_ += std::string(2 * indent, ' ') + text + "\r";
-  }
-
-  void block(int indent, bool inLoop)
-  {
-    line(indent, "[");
-    const int count = 1 + pick(3);
-    for (int i = 0; i < count; ++i)
-      statement(indent + 1, inLoop);
-    line(indent, "]");
-  }
-
-  void statement(int indent, bool inLoop)
-  {
-    const int nested = indent < 2 ? 11 : 8;
-    switch (pick(nested)) {
-      case 0:
-      case 1: {
-        const std::string value = expression(pick(3));
-        line(indent, std::string(numberName()) + "=" + value);
-        break;
-      }
-      case 2: {
-        const std::string value = expression(pick(2));
-        line(indent, std::string(texts[pick(2)]) + "=" + value);
-        break;
-      }
-      case 3: {
-        const std::string value = operand();
-        line(indent, std::string(numberName()) + "=" + value);
-        break;
-      }
-      case 4: {
-        const int last = pick(3);
-        const int width = pick(4);
-        const std::string said = expression(pick(2));
-        line(indent, "say " + operand() + " " + said + " t|" + std::to_string(width) + "|" +
-                         std::to_string(last));
-        break;
-      }
-      case 5:
-        line(indent, "k=" + std::to_string(1 + pick(3)));
-        break;
-      case 6:
-        if (pick(2)) {
-          const std::string second = operand();
-          line(indent, "call twice " + operand() + " " + second);
-        } else {
-          line(indent, "call join " + operand());
-        }
-        break;
-      case 7:
-        if (inLoop && pick(2)) {
-          line(indent, "if " + expression(0));
-          line(indent + 1, pick(2) ? "break" : "continue");
-        } else {
-          line(indent, "item.k=" + expression(0));
-        }
-        break;
-      case 8:
-        line(indent, "if " + expression(pick(2)));
-        block(indent, inLoop);
-        if (pick(2)) {
-          line(indent, "else");
-          block(indent, inLoop);
-        }
-        break;
-      default: {
-        const char* counter = indent == 0 ? "i" : "j";
-        const int from = pick(7) - 2;
-        const int to = from + pick(6);
-        line(indent,
-             std::string("for ") + counter + " " + std::to_string(from) + " " + std::to_string(to));
-        block(indent, true);
-        break;
-      }
-    }
-  }
-
-  std::mt19937 random_;
-  std::string out_;
+struct CorpusScript {
+  std::string name;
+  std::string bytes;
 };
+
+std::string readFile(const std::filesystem::path& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream all;
+  all << file.rdbuf();
+  return all.str();
+}
+
+// A file of scripts: a line "=== name" begins a script, and each following line is one of its
+// lines, which a carriage return ends in the script (the last one too when the script ends
+// with one, then written as an empty line). A byte outside printable ASCII, and the backtick,
+// is written as a backtick and two hex digits.
+std::vector<CorpusScript> readScriptSet(const std::filesystem::path& path)
+{
+  std::vector<CorpusScript> scripts;
+  std::vector<std::string> lines;
+  const auto finish = [&] {
+    if (scripts.empty()) return;
+    std::string& bytes = scripts.back().bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      bytes += (i ? "\r" : "") + lines[i];
+    lines.clear();
+  };
+  std::istringstream file(readFile(path));
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("=== ", 0) == 0) {
+      finish();
+      scripts.push_back({line.substr(4), {}});
+      continue;
+    }
+    std::string bytes;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '`' && i + 2 < line.size()) {
+        bytes += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        bytes += line[i];
+      }
+    }
+    lines.push_back(bytes);
+  }
+  finish();
+  return scripts;
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
+{
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<CorpusScript> corpus()
+{
+  std::vector<CorpusScript> scripts;
+  for (const char* set : {"trinkets", "game", "assessment"}) {
+    for (CorpusScript& script : readScriptSet(std::filesystem::path(OM_SCRIPT_CORPUS_DIR) /
+                                              (std::string(set) + ".scripts")))
+      scripts.push_back(std::move(script));
+  }
+  for (int seed = 1; seed <= generatedCount; ++seed)
+    scripts.push_back({"generated " + std::to_string(seed),
+                       ScriptGenerator(static_cast<std::uint32_t>(seed)).script()});
+  // The script targets' seeds, source and compiled.
+  for (const char* target : {"ScriptSource", "ScriptImage"}) {
+    for (const auto& file : filesIn(std::filesystem::path(OM_FUZZ_SEED_DIR) / target))
+      scripts.push_back(
+          {std::string("seed ") + target + "/" + file.filename().string(), readFile(file)});
+  }
+  // The script surfaces' findings, scripts written with line feeds, then the input to give.
+  for (const char* target : {"GameScriptSurfaceFuzz", "AssessmentScriptSurfaceFuzz"}) {
+    for (const auto& file : filesIn(std::filesystem::path(OM_FUZZ_REGRESSION_DIR) / target)) {
+      std::string text = readFile(file);
+      text = text.substr(0, text.find("\n; input\n"));
+      std::replace(text.begin(), text.end(), '\n', '\r');
+      scripts.push_back({std::string("finding ") + target + "/" + file.filename().string(), text});
+    }
+  }
+  return scripts;
+}
+
+// Bytes as a quoted text that the record can hold on one line.
+std::string inQuotes(const std::string& bytes)
+{
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
 
 std::uint64_t fnv1a(const std::string& text)
 {
@@ -185,64 +160,288 @@ std::uint64_t fnv1a(const std::string& text)
   return hash;
 }
 
-class ScriptCorpusTest : public ScriptTest {
- protected:
-  // Everything a script shows: its said lines, its alerts, and the watched variables' texts.
-  std::string outcome(const std::string& script)
+// Standard error, taken into a file for as long as it lives.
+class CapturedStandardError {
+ public:
+  explicit CapturedStandardError(const std::string& path) : path_(path)
   {
-    alerts.clear();
-    std::remove("debug.txt");
-    run(script);
-    std::string all;
-    for (const std::string& said : debugLines())
-      all += "say " + said + "\n";
-    for (const std::string& alert : alerts)
-      all += "alert " + alert + "\n";
-    for (const std::string& name : ScriptGenerator::watched())
-      all += name + "=" + text(name.c_str()) + "\n";
-    dropThreads();
-    scriptVariables.clear();
-    clearEventRecords();
-    return all;
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file) {
+      ::dup2(::fileno(file), 2);
+      std::fclose(file);
+    }
   }
+  ~CapturedStandardError()
+  {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+  }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+  // What was written since the last call.
+  std::string fresh()
+  {
+    std::fflush(stderr);
+    std::error_code error;
+    if (std::filesystem::file_size(path_, error) == seen_ || error) return {};
+    const std::string all = readFile(path_);
+    std::string text = all.substr(std::min(seen_, all.size()));
+    seen_ = all.size();
+    return text;
+  }
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+  std::size_t seen_ = 0;
 };
 
-std::string readGolden()
+// One run of one script, and what it showed, in order.
+class CorpusRun {
+ public:
+  static std::string record(const CorpusScript& script, int stepMode)
+  {
+    CorpusRun run;
+    run.go(script, stepMode);
+    return run.out_;
+  }
+  // An event of the run under way.
+  static void recordEvent(const char* what, const std::string& text)
+  {
+    if (current_) current_->event(what, text);
+  }
+
+ private:
+  void go(const CorpusScript& script, int stepMode)
+  {
+    omtest::TestStage stage;
+    const std::string folder = stage.folder().path();
+    current_ = this;
+    setScriptStepMode(stepMode);
+    omhost::useSteppingClock(clockStep, clockStart);
+    scriptEngine::pauseDeadline() = 0;
+    scriptEngine::lastParkedOpcode() = 0;
+    forgetResourceReports();
+    std::srand(1);
+    setScriptAlertHandler([](const char* text) { recordEvent("alert", text); });
+    setScriptExitHandler([](int code) { recordEvent("exit", std::to_string(code)); });
+    setScriptQuitHandler([] { recordEvent("quit", ""); });
+    stage.folder().write("corpus.mps", script.bytes);
+    {
+      CapturedStandardError standardError(folder + "/stderr.txt");
+      errors_ = &standardError;
+      auto thread = std::make_unique<YThread>("corpus.mps", nullptr);
+      thread->start();
+      for (pass_ = 1; pass_ <= passCount && anyScriptThreadRuns(); ++pass_) {
+        stage.app().runPass();
+        catchUp();
+      }
+      catchUp();
+      if (OMProgramEnd::requested()) event("end", std::to_string(OMProgramEnd::exitStatus()));
+      variables();
+      thread.reset();
+      scriptVariables.clear();
+      clearEventRecords();
+      clearScriptStack();
+      catchUp();
+      errors_ = nullptr;
+    }
+    OMProgramEnd::reset();
+    setScriptQuitHandler(nullptr);
+    setScriptAlertHandler(nullptr);
+    setScriptExitHandler(nullptr);
+    current_ = nullptr;
+    endRepeats();
+    // The folder's name in what the engine wrote stands for any folder.
+    for (std::size_t at = out_.find(folder); at != std::string::npos; at = out_.find(folder, at))
+      out_.replace(at, folder.size(), "<folder>");
+  }
+
+  // Lines said and written since the last look, at the current pass.
+  void catchUp()
+  {
+    std::error_code error;
+    if (std::filesystem::file_size("debug.txt", error) != said_ && !error) {
+      const std::string said = readFile("debug.txt");
+      std::istringstream lines(said.substr(std::min(said_, said.size())));
+      said_ = said.size();
+      for (std::string line; std::getline(lines, line);)
+        add("say@" + std::to_string(pass_) + " " + inQuotes(line));
+    }
+    if (!errors_) return;
+    std::istringstream written(errors_->fresh());
+    for (std::string line; std::getline(written, line);)
+      add("stderr@" + std::to_string(pass_) + " " + inQuotes(line));
+  }
+
+  void event(const char* what, const std::string& text)
+  {
+    catchUp();
+    add(std::string(what) + "@" + std::to_string(pass_) + " " + inQuotes(text));
+  }
+
+  // A line of the record; a run of the same line is written once, with its count.
+  void add(const std::string& line)
+  {
+    if (line == last_) {
+      ++repeats_;
+      return;
+    }
+    endRepeats();
+    out_ += line + "\n";
+    last_ = line;
+  }
+  void endRepeats()
+  {
+    if (repeats_ > 0) out_ += "  (" + std::to_string(repeats_) + " more)\n";
+    repeats_ = 0;
+    last_.clear();
+  }
+
+  void variables()
+  {
+    endRepeats();
+    for (int index = 0; index < scriptVariables.count(); ++index) {
+      YVariable* variable = scriptVariables.at(index);
+      out_ += "var " + std::to_string(variable->kind) + " " + std::to_string(variable->type) + " " +
+              inQuotes(variable->name) + " " +
+              (variable->hasText ? inQuotes(variable->storedText()) : std::string("-"));
+      if (variable->type == YVariable::typeInteger) {
+        out_ += " " + std::to_string(variable->integerValue);
+      } else if (variable->type == YVariable::typeDouble) {
+        char number[40];
+        std::snprintf(number, sizeof number, " %.17g", variable->realValue);
+        out_ += number;
+      }
+      out_ += "\n";
+    }
+  }
+
+ private:
+  static inline CorpusRun* current_ = nullptr;
+  std::string out_;
+  std::string last_;
+  long repeats_ = 0;
+  int pass_ = 0;
+  std::size_t said_ = 0;
+  CapturedStandardError* errors_ = nullptr;
+};
+
+// The native functions of the corpus in place of whatever the process registered: each records
+// its call, and answers the length of what it recorded.
+class CorpusFunctions {
+ public:
+  CorpusFunctions()
+  {
+    for (const char* name = firstScriptFunction(); name; name = nextScriptFunction())
+      saved_.push_back({name, cloneLink(currentScriptFunctionLink())});
+    clearScriptFunctions();
+    for (std::size_t i = 0; i < std::size(recordedFunctions); ++i) {
+      const OMLinkToFct link(&recordCall, static_cast<OMWord>(i));
+      registerScriptFunction(recordedFunctions[i], &link);
+    }
+  }
+  ~CorpusFunctions()
+  {
+    clearScriptFunctions();
+    for (const auto& [name, link] : saved_)
+      registerScriptFunction(name.c_str(), link.get());
+  }
+  CorpusFunctions(const CorpusFunctions&) = delete;
+  CorpusFunctions& operator=(const CorpusFunctions&) = delete;
+
+ private:
+  static OMWord recordCall(OMWord index)
+  {
+    std::string call = recordedFunctions[index];
+    for (const char* argument = popScriptArg(); *argument; argument = popScriptArg())
+      call += std::string(" ") + argument;
+    CorpusRun::recordEvent("call", call);
+    setScriptResultInt(static_cast<std::int32_t>(call.size()));
+    return 0;
+  }
+
+  std::vector<std::pair<std::string, std::unique_ptr<OMLink>>> saved_;
+};
+
+std::string hashText(const std::string& text)
 {
-  std::ifstream file(OM_SCRIPT_CORPUS_GOLDEN, std::ios::binary);
-  std::stringstream all;
-  all << file.rdbuf();
-  return all.str();
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(text)));
+  return hash;
 }
 
-TEST_F(ScriptCorpusTest, GeneratedScriptsSayAndLeaveWhatTheReferenceRunDid)
+// The golden: a line per script, the hash of its bytes, the hash of its record, its name.
+struct Recorded {
+  std::string script;
+  std::string record;
+};
+std::map<std::string, Recorded> readGolden()
 {
-  std::string actual;
-  for (int seed = 1; seed <= corpusSize; ++seed) {
-    const std::string result = outcome(ScriptGenerator(static_cast<std::uint32_t>(seed)).script());
-    char hash[32];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(result)));
-    actual += "script " + std::to_string(seed) + " " + hash + "\n";
-    if (seed <= spelledOut) actual += result;
+  std::map<std::string, Recorded> golden;
+  std::istringstream lines(readFile(OM_SCRIPT_CORPUS_GOLDEN));
+  for (std::string script, record, name; lines >> script >> record && std::getline(lines, name);)
+    golden[name.substr(name.find_first_not_of(' '))] = {script, record};
+  return golden;
+}
+
+// Scripts added since the golden was recorded are run but not compared; a script that changed
+// or went asks for the golden to be recorded again.
+TEST(ScriptCorpus, EveryScriptShowsWhatItShowedWhenTheGoldenWasRecorded)
+{
+  const CorpusFunctions functions;
+  std::map<std::string, Recorded> golden = readGolden();
+  ASSERT_FALSE(golden.empty()) << "no golden at " << OM_SCRIPT_CORPUS_GOLDEN;
+  std::string lines;
+  std::string record;
+  std::string firstDifference;
+  std::vector<std::string> changed;
+  for (const CorpusScript& script : corpus()) {
+    std::string all;
+    for (const int stepMode : {1, 0}) {
+      all += "-- step mode " + std::to_string(stepMode) + "\n";
+      all += CorpusRun::record(script, stepMode);
+    }
+    const Recorded now{hashText(script.bytes), hashText(all)};
+    lines += now.script + " " + now.record + " " + script.name + "\n";
+    record += "== " + script.name + "\n" + all;
+    const auto found = golden.find(script.name);
+    if (found == golden.end()) continue;
+    const Recorded expected = found->second;
+    golden.erase(found);
+    if (expected.script != now.script) {
+      changed.push_back(script.name);
+    } else if (expected.record != now.record && firstDifference.empty()) {
+      firstDifference = script.name + ":\n" + all;
+    }
   }
-  const std::string golden = readGolden();
-  if (actual == golden) return;
-  if (golden.empty()) ADD_FAILURE() << "no golden at " << OM_SCRIPT_CORPUS_GOLDEN;
-  // Name the first script that differs, with its text, before the whole run as goldens.
-  std::istringstream want(golden), got(actual);
-  for (std::string expected, seen; std::getline(want, expected) && std::getline(got, seen);) {
-    if (expected == seen) continue;
-    ADD_FAILURE() << "first difference: " << seen << " (golden: " << expected << ")";
-    break;
+  if (const char* folder = std::getenv("OM_SCRIPT_CORPUS_WRITE")) {
+    std::ofstream(std::filesystem::path(folder) / "script-corpus.golden", std::ios::binary)
+        << lines;
+    std::ofstream(std::filesystem::path(folder) / "script-corpus.record", std::ios::binary)
+        << record;
   }
-  FAIL() << "the run, as goldens:\n" << actual;
+  EXPECT_TRUE(firstDifference.empty())
+      << "the first script that differs, as it runs now: " << firstDifference;
+  for (const auto& [name, entry] : golden)
+    changed.push_back(name);
+  if (!changed.empty()) {
+    ADD_FAILURE() << changed.size() << " scripts changed or gone since the golden was recorded "
+                  << "(record it again), the first: " << changed.front();
+  }
 }
 
 // The corpus is worth its time only if it reaches the parts of the language it names.
-TEST_F(ScriptCorpusTest, CorpusCoversLoopsProceduresTextsAndErrors)
+TEST(ScriptCorpus, CorpusCoversLoopsProceduresTextsAndErrors)
 {
   std::string all;
-  for (int seed = 1; seed <= corpusSize; ++seed)
+  for (int seed = 1; seed <= generatedCount; ++seed)
     all += ScriptGenerator(static_cast<std::uint32_t>(seed)).script();
   for (const char* needed : {"for i", "for j", "break", "continue", "else", "call twice",
                              "call join", "$e", "item.k", "~", "@", "^", "\\", "%"}) {
@@ -253,6 +452,8 @@ TEST_F(ScriptCorpusTest, CorpusCoversLoopsProceduresTextsAndErrors)
 }  // namespace
 
 namespace {
+
+class ScriptCorpusTest : public ScriptTest {};
 
 // An expression keeps its operands' variables once found; what they hold is read at each
 // run. The same site sees its operand unset, holding an object, dropped, then a number.

@@ -808,6 +808,20 @@ TEST_F(ThreadTest, TwoThreadsShareVariables)
   EXPECT_EQ(debugLines(), (Lines{"from-first"}));
 }
 
+// A thread that loads a script clears the table that every thread shares; another thread's
+// code goes on with the variables now at its operands' places (here those of a script of the
+// same shape with other names), never with those that went.
+TEST_F(ThreadTest, AThreadGoesOnInATableThatAnotherMadeAgain)
+{
+  writeFile("again.mps", "wait\rfor k 1 6\r  m=m+1\r");
+  load("for i 1 6\r  n=n+1\r", "count.mps");
+  load("n=1\rn=10\rrelay \"again.mps\"\r", "switch.mps");
+  passes(20);
+  EXPECT_EQ(text("n"), "<none>");
+  EXPECT_EQ(text("m"), "m11111");
+  EXPECT_EQ(text("k"), "5");
+}
+
 TEST_F(ThreadTest, DropTopicsClearInstancesAndNamedVariables)
 {
   run("item=[a b c\ritem.1.5=keep\rdrop [ item\rsay item.1 item.3 item.1.5\r"

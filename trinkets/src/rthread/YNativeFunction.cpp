@@ -45,6 +45,13 @@ YNativeFunction* findScriptFunction(const char* name)
   return nullptr;
 }
 
+void clearScriptFunctions()
+{
+  current = nullptr;
+  walk = 0;
+  functions.clear();
+}
+
 void callScriptFunction(YNativeFunction& function)
 {
   rewindScriptArgs();

@@ -16,6 +16,8 @@ struct YNativeFunction {
 // A later registration of a name replaces the earlier one and goes to the end of the list.
 void registerScriptFunction(const char* name, const OMLink* link);
 YNativeFunction* findScriptFunction(const char* name);
+// Forgets every registered function.
+void clearScriptFunctions();
 // Rewinds the argument stack and calls the function.
 void callScriptFunction(YNativeFunction& function);
 

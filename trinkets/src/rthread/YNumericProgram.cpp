@@ -1,8 +1,8 @@
 #include "trinkets/src/rthread/YNumericProgram.h"
 
 #include <cmath>
+#include <string_view>
 
-#include "trinkets/src/rvar/YVariable.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
 namespace {
@@ -52,13 +52,6 @@ inline bool operandValue(YVariable* operand, Number& result)
     return true;
   }
   return false;
-}
-
-inline bool leafValue(char op, YVariable* operand, Number& result)
-{
-  if (op == 't') return operandValue(operand, result);
-  result = {0.0, true};
-  return true;
 }
 
 inline bool apply(char op, double a, double b, Number& result)
@@ -136,6 +129,13 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
   const std::vector<Step>& steps = program->steps_;
   program->binary_ =
       steps.size() == 3 && isLeaf(steps[0].op) && isLeaf(steps[1].op) && isArithmetic(steps[2].op);
+  if (program->binary_) {
+    // The right operand was taken first.
+    program->right_ = steps[0].operand;
+    program->left_ = steps[1].operand;
+    program->op_ = steps[2].op;
+    program->whole_ = std::string_view("+-*<>=#").find(program->op_) != std::string_view::npos;
+  }
   return program;
 }
 
@@ -174,20 +174,8 @@ YNumericProgram::Made YNumericProgram::add(const std::string& code,
   return Made::ok;
 }
 
-bool YNumericProgram::run(double& number) const
+bool YNumericProgram::runSteps(double& number) const
 {
-  if (binary_) {
-    Number right;
-    Number left;
-    if (!leafValue(steps_[0].op, steps_[0].operand, right) ||
-        !leafValue(steps_[1].op, steps_[1].operand, left)) {
-      return false;
-    }
-    Number result;
-    if (!apply(steps_[2].op, left.value, right.value, result)) return false;
-    number = result.value;
-    return true;
-  }
   if (steps_.empty()) return false;
   Number stack[stackLimit];
   int top = 0;

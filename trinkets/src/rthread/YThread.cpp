@@ -121,6 +121,8 @@ void YThread::start()
 {
   if (!loaded_) return;
   running_ = 1;
+  // Code runs only once started: what was learnt of earlier code goes.
+  quickForms_.forget();
   if (startedHook_) startedHook_->call();
 }
 

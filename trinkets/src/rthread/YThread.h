@@ -9,6 +9,7 @@
 
 #include "framework/OMLink.h"
 #include "framework/OMWord.h"
+#include "trinkets/src/rthread/YQuickForms.h"
 
 struct eventRecord;
 class YVariable;
@@ -202,7 +203,19 @@ class YThread {
   bool resumeIncludingFile();
   bool pushOperandWord(std::uint16_t word);
 
-  // Interpreter helpers.
+  // Interpreter helpers. An instruction runs when the thread may run, after the record that
+  // is given, if any, is entered: the step takes it in the quick form learnt for it when
+  // that applies, else through the general path (perform).
+  bool mayRun();
+  bool enterRecord(const eventRecord& record);
+  bool step();
+  int runQuickly(int limit);
+  bool performQuickly(const Instruction& instruction);
+  void perform(const Instruction& instruction);
+  bool assignQuickly(YVariable& destination, YVariable& expression);
+  bool testQuickly(YVariable& expression);
+  bool testLoopQuickly(YVariable& variable);
+  void countLoop(YVariable& variable);
   const std::uint16_t* operandRun(const Instruction& instruction) const;
   static int runLength(const std::uint16_t* run);
   static YVariable* operandVariable(const std::uint16_t* run, int k);
@@ -242,7 +255,7 @@ class YThread {
   // it asks; an end of the program cuts it short.
   static void sleepUntilPauseEnds();
   // Whatever the run's share, the host's requests to end are answered as soon as they come.
-  void answerHostIfAsked();
+  bool answerHostIfAsked();
   void doSet(const std::uint16_t* run);
   void doGet(const std::uint16_t* run);
   void doYield(const std::uint16_t* run);
@@ -255,6 +268,7 @@ class YThread {
   std::unique_ptr<OMLink> endedHook_, yieldHook_, startedHook_, stepHook_;
   std::vector<Instruction> code_;
   std::vector<std::uint16_t> operands_;
+  YQuickForms quickForms_;
   std::array<std::int16_t, stackCapacity> stack_{};
   std::string name_;
   std::array<LoopRecord, loopCapacity> loops_{};

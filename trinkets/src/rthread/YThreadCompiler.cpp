@@ -63,6 +63,7 @@ bool YThread::compile()
     source_.shrink_to_fit();
     loaded_ = 1;
     pc_ = 0;
+    quickForms_.forget();
     callSite_ = Place{};
     return true;
   }

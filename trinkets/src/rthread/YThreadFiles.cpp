@@ -421,5 +421,6 @@ bool YThread::readCompiledImage(const unsigned char* data, std::size_t size, boo
   operands_ = std::move(words);
   loaded_ = 1;
   pc_ = 0;
+  quickForms_.forget();
   return true;
 }

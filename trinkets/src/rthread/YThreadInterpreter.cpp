@@ -1,6 +1,6 @@
-#include <windows.h>
 #include <mmsystem.h>
 #include <omcrt.h>
+#include <windows.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "trinkets/src/rthread/YExpression.h"
 #include "trinkets/src/rthread/YKeyword.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
+#include "trinkets/src/rthread/YNumericProgram.h"
 #include "trinkets/src/rthread/YScriptEngine.h"
 #include "trinkets/src/rthread/YThread.h"
 #include "trinkets/src/rthread/eventRecord.h"
@@ -238,34 +239,162 @@ void YThread::resumeSavedPause()
   held_ = 0;
 }
 
-void YThread::execute(eventRecord* record)
+inline bool YThread::mayRun()
 {
   stop_ = Stop::none;
   // A program that is ending (a fatal error, a file it cannot do without) runs no more script,
   // as it would run none after it had ended at once.
-  if (!running_ || waiting_ || OMProgramEnd::requested()) {
-    state_ = stopped;
+  if (running_ && !waiting_ && !OMProgramEnd::requested()) return true;
+  state_ = stopped;
+  return false;
+}
+
+bool YThread::enterRecord(const eventRecord& record)
+{
+  if (!acceptsMessages_) {
+    state_ = blocked;
+    return false;
+  }
+  YVariable* receiver = scriptVariables.at(YVariableTable::receiverIndex);
+  if (receiver) {
+    if (record.kind == eventRecord::schedule) {
+      receiver->setText("schedule");
+    } else if (record.kind == eventRecord::idle) {
+      receiver->setText("idle");
+    } else {
+      receiver->setObject(record.receiver ? record.receiver : OMScriptableObject::current());
+    }
+  }
+  messageDepth_ = 0;
+  if (inMessage_) leaveMessage();
+  enterMessage(record.procedure);
+  return true;
+}
+
+inline void YThread::doJump(std::int32_t target)
+{
+  pc_ = target;
+  if (loopTop_ >= 0 && loops_[loopTop_].exit == static_cast<std::uint16_t>(pc_)) --loopTop_;
+}
+
+inline void YThread::countLoop(YVariable& variable)
+{
+  if (loopTop_ < 0) {
+    condition_ = 0;
     return;
   }
-  if (record) {
-    if (!acceptsMessages_) {
-      state_ = blocked;
-      return;
-    }
-    YVariable* receiver = scriptVariables.at(YVariableTable::receiverIndex);
-    if (receiver) {
-      if (record->kind == eventRecord::schedule) {
-        receiver->setText("schedule");
-      } else if (record->kind == eventRecord::idle) {
-        receiver->setText("idle");
-      } else {
-        receiver->setObject(record->receiver ? record->receiver : OMScriptableObject::current());
-      }
-    }
-    messageDepth_ = 0;
-    if (inMessage_) leaveMessage();
-    enterMessage(record->procedure);
+  LoopRecord& loop = loops_[loopTop_];
+  loop.current = static_cast<std::int16_t>(loop.current + loop.step);
+  variable.setInteger(loop.current);
+  if (loop.direction == 0) {
+    condition_ = 0;
+  } else if (loop.current == loop.end) {
+    condition_ = 1;
+    loop.direction = 0;
+  } else {
+    condition_ = loop.direction > 0 ? loop.current < loop.end : loop.current > loop.end;
   }
+}
+
+// A number that prints as an integer of at most 10 characters reads back as that integer, so
+// it is stored as one without printing and parsing it; any other is stored as its text.
+void YThread::assignNumber(YVariable& destination, double number)
+{
+  if (isPrintedAsInteger(number) && number > -1000000000.0) {
+    destination.setInteger(static_cast<std::int32_t>(number));
+    return;
+  }
+  char buffer[64];
+  destination.setText(buffer,
+                      static_cast<int>(formatExpressionNumber(number, buffer, sizeof buffer)));
+}
+
+// The quick forms are inlined into the loops that run them: they are the interpreter's
+// hottest path, and a call for each would cost as much as the work.
+
+// An assignment of an expression whose value is a number now, to a plain variable that holds
+// no object: what the general path does then, without finding it all again. A whole result
+// of whole operands is the number that the general path computes in doubles.
+[[gnu::always_inline]] inline bool YThread::assignQuickly(YVariable& destination,
+                                                          YVariable& expression)
+{
+  YVariable* target = destination.followed();
+  if (target->kind != YVariable::plainVariable || target->type == YVariable::typeObject ||
+      expression.followed() != &expression) {
+    return false;
+  }
+  const YNumericProgram& program = *expression.numericProgram;
+  std::int64_t whole;
+  if (program.runWhole(whole)) {
+    if (whole > -1000000000 && whole <= 2000000000) {
+      target->holdInteger(static_cast<std::int32_t>(whole));
+    } else {
+      assignNumber(destination, static_cast<double>(whole));
+    }
+    return true;
+  }
+  double number;
+  if (!program.run(number)) return false;
+  assignNumber(destination, number);
+  return true;
+}
+
+// The text of a whole number begins with "0" only when it is 0.
+[[gnu::always_inline]] inline bool YThread::testQuickly(YVariable& expression)
+{
+  if (expression.followed() != &expression) return false;
+  const YNumericProgram& program = *expression.numericProgram;
+  std::int64_t whole;
+  if (program.runWhole(whole)) {
+    if (whole < -2000000000 || whole > 2000000000) return false;
+    condition_ = whole != 0 ? 1 : 0;
+    return true;
+  }
+  double number;
+  if (!program.run(number) || !isPrintedAsInteger(number)) return false;
+  condition_ = number != 0.0 ? 1 : 0;
+  return true;
+}
+
+// A loop's test, when its variable holds no object (the object's going is the general path's).
+inline bool YThread::testLoopQuickly(YVariable& variable)
+{
+  if (variable.followed()->type == YVariable::typeObject) return false;
+  countLoop(variable);
+  return true;
+}
+
+// The instruction just fetched (pc is past it) in the form learnt for it; false when that form
+// does not apply now, and then nothing has been done.
+[[gnu::always_inline]] inline bool YThread::performQuickly(const Instruction& instruction)
+{
+  const YQuickForms::Entry& quick = quickForms_.at(
+      static_cast<std::size_t>(pc_ - 1), instruction.opcode, instruction.operand, operands_);
+  switch (quick.form) {
+    case YQuickForms::Form::nothing:
+      return true;
+    case YQuickForms::Form::jump:
+      doJump(instruction.operand);
+      return true;
+    case YQuickForms::Form::jumpIfFalse:
+      if (condition_ == 0) doJump(instruction.operand);
+      return true;
+    case YQuickForms::Form::loopTest:
+      return testLoopQuickly(*quick.first);
+    case YQuickForms::Form::assignNumber:
+      return assignQuickly(*quick.first, *quick.second);
+    case YQuickForms::Form::ifNumber:
+      return testQuickly(*quick.first);
+    default:
+      return false;
+  }
+}
+
+// One instruction, for a thread that may run. True when it took a quick form and nothing
+// that a quick form leaves as it was needs looking at before the next one: no pause deadline
+// to watch, no step hook.
+inline bool YThread::step()
+{
   std::uint32_t& deadline = pauseDeadline;
   if (deadline != 0 && static_cast<std::int32_t>(timeGetTime() - deadline) >= 0) {
     deadline = 0;
@@ -273,17 +402,52 @@ void YThread::execute(eventRecord* record)
   }
   if (held_) {
     stop_ = held_ == heldByPause && deadline != 0 ? Stop::heldUntilDeadline : Stop::held;
-    return;
+    return false;
   }
   // Below zero, the index reads as too large.
   if (static_cast<std::uint32_t>(pc_) >= code_.size()) {
     scriptError("jump outside the script");
-    return;
+    return false;
   }
   const Instruction instruction = code_[pc_++];
   if (stepHook_ && !stepRequest_ && instruction.opcode != scriptEngine::lastParkedOpcode()) {
     stepRequest_ = 1;
   }
+  quickForms_.prepare(code_.size());
+  if (performQuickly(instruction)) return deadline == 0 && !stepHook_;
+  perform(instruction);
+  return false;
+}
+
+// After an instruction that took a quick form, with nothing to watch (see step): the
+// instructions after it as long as they take quick forms too, at most `limit` of them, the
+// host's requests answered after each; a quick form changes nothing else that the checks of
+// step look at. Stops short of an instruction that the general path must take, and after
+// an answer to the host, which may have ended the program. Gives the number done.
+int YThread::runQuickly(int limit)
+{
+  int done = 0;
+  while (done < limit && static_cast<std::uint32_t>(pc_) < code_.size()) {
+    const Instruction instruction = code_[pc_++];
+    if (!performQuickly(instruction)) {
+      --pc_;
+      break;
+    }
+    ++done;
+    if (answerHostIfAsked()) break;
+  }
+  return done;
+}
+
+void YThread::execute(eventRecord* record)
+{
+  if (!mayRun()) return;
+  if (record && !enterRecord(*record)) return;
+  step();
+}
+
+void YThread::perform(const Instruction& instruction)
+{
   const bool jump = instruction.opcode == opJump || instruction.opcode == opJumpIfFalse;
   const std::uint16_t* run = jump ? nullptr : operandRun(instruction);
   switch (instruction.opcode) {
@@ -483,27 +647,7 @@ void YThread::doForTest(const std::uint16_t* run)
     doIfTest(run);
     return;
   }
-  if (loopTop_ < 0) {
-    condition_ = 0;
-    return;
-  }
-  LoopRecord& loop = loops_[loopTop_];
-  loop.current = static_cast<std::int16_t>(loop.current + loop.step);
-  variable->setInteger(loop.current);
-  if (loop.direction == 0) {
-    condition_ = 0;
-  } else if (loop.current == loop.end) {
-    condition_ = 1;
-    loop.direction = 0;
-  } else {
-    condition_ = loop.direction > 0 ? loop.current < loop.end : loop.current > loop.end;
-  }
-}
-
-void YThread::doJump(std::int32_t target)
-{
-  pc_ = target;
-  if (loopTop_ >= 0 && loops_[loopTop_].exit == static_cast<std::uint16_t>(pc_)) --loopTop_;
+  countLoop(*variable);
 }
 
 void YThread::doIfTest(const std::uint16_t* run)
@@ -673,17 +817,6 @@ void YThread::assignExpression(YVariable& destination, YVariable& expression)
     return;
   }
   destination.setText(text.data(), static_cast<int>(text.size()));
-}
-
-void YThread::assignNumber(YVariable& destination, double number)
-{
-  if (isPrintedAsInteger(number) && number > -1000000000.0) {
-    destination.setInteger(static_cast<std::int32_t>(number));
-    return;
-  }
-  char buffer[64];
-  destination.setText(buffer,
-                      static_cast<int>(formatExpressionNumber(number, buffer, sizeof buffer)));
 }
 
 // A drop topic on the operand's word; true when the word was one (and consumed).
@@ -883,12 +1016,13 @@ void YThread::sleepUntilPauseEnds()
   }
 }
 
-inline void YThread::answerHostIfAsked()
+inline bool YThread::answerHostIfAsked()
 {
   const unsigned asked = hostEndRequests.load(std::memory_order_relaxed);
-  if (asked == hostRequestsAnswered_) return;
+  if (asked == hostRequestsAnswered_) return false;
   hostRequestsAnswered_ = asked;
   OMProgramEnd::answerEndOfSession();
+  return true;
 }
 
 void YThread::doSet(const std::uint16_t* run)
@@ -1100,9 +1234,9 @@ int YThread::runUntilBlocked()
   int chunk = std::min(workLookInterval, share);
   int untilLook = chunk;
   while (pending.thread == nullptr) {
-    execute();
+    const bool quickly = mayRun() && step();
     if (isStopState(state_)) return 0;
-    answerHostIfAsked();
+    const bool answered = answerHostIfAsked();
     // Held by "pause" with yielding off: the run waits for the deadline. Held without one
     // ("wait", hold-all) or parked, the thread waits for a later pass and the main loop
     // goes on.
@@ -1114,6 +1248,10 @@ int YThread::runUntilBlocked()
       if (executed >= share || workedTooLong(working)) return 0;
       untilLook = chunk = std::min(workLookInterval, share - executed);
     }
+    // After a quick form, those that follow run on short of the share's next look: nothing
+    // else that this loop looks at can change meanwhile. After an answer to the host, which
+    // may have ended the program, the next instruction goes the whole way.
+    if (quickly && !answered) untilLook -= runQuickly(untilLook - 1);
   }
   if (state_ < -1) scriptEngine::pendingSwitch().variable = -state_;
   return 1;

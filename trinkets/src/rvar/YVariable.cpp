@@ -243,21 +243,6 @@ void YVariable::setTextKeepObject(const char* textValue, int textLength)
   storeText(textValue, textLength, true);
 }
 
-void YVariable::setInteger(std::int32_t value)
-{
-  YVariable* target = followed();
-  if (target->kind != plainVariable) return;
-  // Only an object needs the whole clearing; the text is printed when it is read.
-  if (target->type == typeObject) target->clearValue(true);
-  target->realValue = 0.0;
-  target->marked = 0;
-  target->type = typeInteger;
-  target->integerValue = value;
-  target->text.clear();
-  target->hasText = true;
-  target->textPending_ = true;
-}
-
 void YVariable::setDouble(double value)
 {
   YVariable* target = followed();

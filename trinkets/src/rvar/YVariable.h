@@ -45,7 +45,27 @@ class YVariable {
   void setText(const char* text, int length = -1);
   // As setText, but an object held before is let go of without being deleted.
   void setTextKeepObject(const char* text, int length = -1);
-  void setInteger(std::int32_t value);
+  // Inline: loops and arithmetic store integers all the time.
+  void setInteger(std::int32_t value)
+  {
+    YVariable* target = followed();
+    if (target->kind != plainVariable) return;
+    // Only an object needs the whole clearing; the text is printed when it is read.
+    if (target->type == typeObject) target->clearValue(true);
+    target->holdInteger(value);
+  }
+  // What setInteger stores, for a plain variable that holds no object and is not a reference:
+  // the integer, its text printed when it is first read.
+  void holdInteger(std::int32_t value)
+  {
+    realValue = 0.0;
+    marked = 0;
+    type = typeInteger;
+    integerValue = value;
+    text.clear();
+    hasText = true;
+    textPending_ = true;
+  }
   void setDouble(double value);
   void setObject(OMScriptableObject* object);
   // Clears to empty; an owned object is deleted when asked.

@@ -106,6 +106,8 @@ void YVariableTable::clear()
   // that reaches the table finds it consistent.
   std::vector<std::unique_ptr<YVariable>> old = std::move(variables_);
   variables_.clear();
+  // What was found in the old table is stale from here on, even for what runs meanwhile.
+  ++generation_;
   byName_.clear();
   instancesByBase_.clear();
   old.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ class YVariableTable {
   void init();
   // Deletes every variable (and the objects they own).
   void clear();
+  // Counts the clearings: a variable found in the table stays where it is while this stays
+  // the same.
+  std::uint32_t generation() const { return generation_; }
 
   int find(const char* name, int length) const;
   YVariable* at(int index) const
@@ -91,6 +95,7 @@ class YVariableTable {
   const char* variableNameFrom(int index);
 
   bool initialised_ = false;
+  std::uint32_t generation_ = 0;
   int capacity_ = 0;
   std::vector<std::unique_ptr<YVariable>> variables_;
   // First index of each name, so that lookups stay fast in big scripts.
