@@ -39,9 +39,9 @@ struct Parting {
   bool ownersGo;
 };
 
-// What carries a trinket: a multi-piece trinket, a dialog, or the dialog first and then a
-// multi-piece trinket, which must not take the dialog's member.
-enum Carriers { inMultiPiece = 1, inDialog = 2, inBoth = 3 };
+// What carries a trinket: nothing but the stage, a multi-piece trinket, a dialog, or the dialog
+// first and then a multi-piece trinket, which must not take the dialog's member.
+enum Carriers { alone = 0, inMultiPiece = 1, inDialog = 2, inBoth = 3 };
 
 // Each parting, with each way of carrying the trinket.
 inline std::vector<std::pair<Parting, Carriers>> partingsAndCarriers()
@@ -117,7 +117,7 @@ inline std::string using_(OMScriptableObject& survivor, const std::string& s)
       for (const std::string& arguments : argumentSets)
         text += "play " + s + " " + name + arguments + "\r";
     } else if (member->kind() == OMScriptableObjectProperty::dataProperty) {
-      text += "set " + s + " " + name + " 1\rget v " + s + " " + name + "\r";
+      text += "set " + s + " " + name + " 1\rget " + s + " " + name + " v\r";
     }
   });
   return text + "play " + s + "\r";
