@@ -917,6 +917,8 @@ TEST(AssessmentRegistries, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
   AssessmentProgram program;
   const std::vector<factoryextremes::Form> forms = everyAssessmentForm(program, 302);
   ASSERT_TRUE(program.start());
+  // Keys go to the stage.
+  OMTrinketWindow::mainHost()->activate();
   AssessmentProgram::passes(2);
   reentrancytable::Setting setting;
   setting.prelude = factoryextremes::actors(301);
@@ -925,7 +927,7 @@ TEST(AssessmentRegistries, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
       reentrancytable::run(forms, setting, [](int count) { AssessmentProgram::passes(count); });
   for (const char* event :
        {"o finished", "o started", "o hit", "o flyOn", "o dblClick", "o frameNotify", "o moved",
-        "o execute", "o pickedUp", "o dropped", "c answerPlaced", "m mouseDown",
+        "o execute", "o keyPressed", "o pickedUp", "o dropped", "c answerPlaced", "m mouseDown",
         "the completion of default", "the middle of the drive"})
     EXPECT_EQ(reached[event].size(), 5u) << event;
 }

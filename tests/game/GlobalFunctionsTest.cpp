@@ -200,8 +200,9 @@ TEST_F(GlobalFunctionsTest, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
       reentrancytable::run(forms, setting, [](int count) { passes(count, 10); });
   for (const char* event :
        {"o finished", "o started", "o hit", "o flyOn", "o dblClick", "o frameNotify", "o collision",
-        "o execute", "o pickedUp", "o dropped", "c answerPlaced", "m mouseDown", "port DLLCached",
-        "port resourceCached", "the completion of default", "the middle of the drive"})
+        "o execute", "o keyPressed", "o pickedUp", "o dropped", "c answerPlaced", "m mouseDown",
+        "port DLLCached", "port resourceCached", "the completion of default",
+        "the middle of the drive"})
     EXPECT_EQ(reached[event].size(), 5u) << event;
   ResourceCachePort::install(nullptr);
   shutdownResourcePort();

@@ -232,13 +232,12 @@ struct Said {
   }
 };
 
-// Two clicks on the trinket, the second soon after the first, the copy table's press, drag and
-// release, then keys for whatever has the focus.
+// Two clicks on the trinket, the second soon after the first, then the copy table's press, drag
+// and release.
 template <typename Passes>
 void point(const OMTrinket& trinket, Passes&& passes)
 {
   omhost::HeadlessHost* host = omhost::headlessHost();
-  ASSERT_NE(host, nullptr);
   const OMRect r = trinket.rect();
   const int x = std::clamp((r.left() + r.right()) / 2, 0, 639);
   const int y = std::clamp((r.top() + r.bottom()) / 2, 0, 479);
@@ -253,19 +252,23 @@ void point(const OMTrinket& trinket, Passes&& passes)
   // The clicks' handlers may have dropped it.
   if (auto* still = dynamic_cast<OMTrinket*>(scriptVariables.getObjectByName("o", false)))
     copytable::handle(*still, passes);
-  host->typeText("ab");
-  for (const int key : {VK_DOWN, VK_TAB, VK_BACK, VK_RETURN}) {
-    host->typeKey(key);
-    passes(1);
-  }
 }
 
-// The same on the object, when it is a trinket and still there.
+// The pointer's work on the object when it is a trinket and still there, then keys for
+// whatever takes them.
 template <typename Passes>
-void pointAtObject(Passes&& passes)
+void handleObject(Passes&& passes)
 {
+  omhost::HeadlessHost* host = omhost::headlessHost();
+  ASSERT_NE(host, nullptr);
   if (auto* trinket = dynamic_cast<OMTrinket*>(scriptVariables.getObjectByName("o", false)))
     point(*trinket, passes);
+  host->typeText("ab");
+  passes(2);
+  for (const int key : {VK_DOWN, VK_TAB, VK_BACK, VK_RETURN}) {
+    host->typeKey(key);
+    passes(2);
+  }
 }
 
 // One row: the object made in its owners, every event and completion not yet covered given
@@ -289,7 +292,7 @@ Said row(const Form& form, const Members& members, Move move, copytable::Carrier
     main += "set o " + property + " 1\r";
   threads.push_back(started(main + handlers, "reentry.mps"));
   passes(3);
-  pointAtObject(passes);
+  handleObject(passes);
   // Each method with each set of words; where its completion is not yet covered, a thread of
   // its own waits for it and then moves.
   std::string plays = "yield off\r";
@@ -307,7 +310,7 @@ Said row(const Form& form, const Members& members, Move move, copytable::Carrier
   }
   threads.push_back(started(plays, "reentryplays.mps"));
   passes(3);
-  pointAtObject(passes);
+  handleObject(passes);
   passes(setting.drivePasses * 3 / 4);
   if (!covered.count(midway))
     threads.push_back(
