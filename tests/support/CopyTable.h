@@ -56,20 +56,20 @@ inline std::vector<std::pair<Parting, Carriers>> partingsAndCarriers()
 
 inline const char* const owners = "d m p q c";
 
-// The form with plain numbers for its extremes: a made object somewhere on the stage.
-inline std::string call(const Form& form)
+// The form with a plain number for its extremes: a made object somewhere on the stage.
+inline std::string call(const Form& form, const std::string& number = "60")
 {
-  return form.className + " " + factoryextremes::replaced(form.arguments, "60");
+  return form.className + " " + factoryextremes::replaced(form.arguments, number);
 }
 
 // Makes "o", puts it into every owner that takes it, and copies it into "k".
-inline std::string making(const Form& form, Carriers carriers)
+inline std::string making(const Form& form, Carriers carriers, const std::string& number = "60")
 {
   std::string text = "yield off\r";
   if (form.action) {
-    text += "o=RQueue\rplay o add " + call(form) + "\rplay o start\r";
+    text += "o=RQueue\rplay o add " + call(form, number) + "\rplay o start\r";
   } else {
-    text += "o=" + call(form) + "\r";
+    text += "o=" + call(form, number) + "\r";
   }
   if (carriers & inDialog) text += "d=OMTrinketDialog 0 0 640 480 0\rplay d addTrinket \"o\"\r";
   if (carriers & inMultiPiece) text += "m=OMMultiTrinket\rplay m addTrinket \"o\"\r";

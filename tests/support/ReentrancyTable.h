@@ -103,6 +103,13 @@ inline std::string linesOf(Move move, const Setting& setting)
   return "";
 }
 
+// The number for a form's extremes: a made object somewhere on the stage, an action short
+// enough to end within the drive.
+inline std::string numberFor(const Form& form)
+{
+  return form.action ? "1" : "60";
+}
+
 // Everything a row made, for its end.
 inline std::string droppingAll(const Setting& setting)
 {
@@ -279,7 +286,8 @@ Said row(const Form& form, const Members& members, Move move, copytable::Carrier
 {
   const std::size_t before = saidLines().size();
   std::vector<std::unique_ptr<YThread>> threads;
-  std::string main = "yield off\r" + setting.prelude + copytable::making(form, carriers);
+  std::string main =
+      "yield off\r" + setting.prelude + copytable::making(form, carriers, numberFor(form));
   std::string handlers;
   for (std::size_t i = 0; i < members.events.size(); ++i) {
     const Event& event = members.events[i];
@@ -343,9 +351,10 @@ Members probe(const Form& form, const Setting& setting, Passes&& passes)
 {
   Members members;
   {
-    const std::unique_ptr<YThread> making = started(
-        "yield off\r" + setting.prelude + copytable::making(form, copytable::inBoth) + "wait\r",
-        "reentryprobe.mps");
+    const std::unique_ptr<YThread> making =
+        started("yield off\r" + setting.prelude +
+                    copytable::making(form, copytable::inBoth, numberFor(form)) + "wait\r",
+                "reentryprobe.mps");
     passes(3);
     if (const OMScriptableObject* object = scriptVariables.getObjectByName("o", false)) {
       addMembers(*object, "o", members);
@@ -377,7 +386,7 @@ Reached run(const std::vector<Form>& forms, const Setting& setting, Passes&& pas
   Reached reached;
   for (const Form& form : forms) {
     if (!form.makes) continue;
-    SCOPED_TRACE(copytable::call(form));
+    SCOPED_TRACE(copytable::call(form, numberFor(form)));
     const Members members = probe(form, setting, passes);
     for (const Move move : {Move::dropObject, Move::dropOwners, Move::dropTargets, Move::assignOver,
                             Move::copyAndDrop}) {
