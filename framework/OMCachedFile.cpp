@@ -24,15 +24,28 @@ std::vector<std::unique_ptr<OMCachedFile>>& cache()
 
 OMCachedFile::~OMCachedFile()
 {
-  if (job_) OMBackgroundJob::cancel(job_);
+  endJobAndCopy();
   // The current resource file may be read from these bytes.
   OMNEFile& current = OMNEFile::current();
   if (data_ && current.image() == data_.get()) current.giveUp();
+}
+
+void OMCachedFile::dropWhileHeld()
+{
+  endJobAndCopy();
+}
+
+void OMCachedFile::endJobAndCopy()
+{
   // Only a copy made whole here is removed: a copy cut off took no one's place.
-  if (hasCopy()) {
+  const bool wholeCopy = hasCopy();
+  if (job_) OMBackgroundJob::cancel(job_);
+  job_ = nullptr;
+  if (wholeCopy) {
     forgetQueriedFile(copyPath_.c_str());
     fileSystemRemove(copyPath_.c_str());
   }
+  copyPath_.clear();
 }
 
 OMWord OMCachedFile::jobEnded(OMWord word)

@@ -51,6 +51,9 @@ class OMCachedFile : public OMLifetime {
   void uncacheAllFiles();
   OMCachedFile() = default;
   OMWord jobEnded(OMWord job);
+  // Out of the cache while a stream still reads its bytes: the job and the local copy go now.
+  void dropWhileHeld() override;
+  void endJobAndCopy();
 
   int status_ = 0;
   std::unique_ptr<OMLink> loadedLink_;

@@ -38,7 +38,10 @@ OMIStreamDLL16::OMIStreamDLL16(int resourceId, const char* typeName, const char*
     dataOffset_ = size_ = 0;
     return;
   }
-  if (cacheEntry_) cacheEntry_->addReference();
+  if (cacheEntry_) {
+    cacheEntry_->addReference();
+    cacheHold_ = std::make_unique<OMKeepAlive>(cacheEntry_);
+  }
   if (cacheEntry_ && cacheEntry_->loadedData()) {
     fromCache_ = true;
     recordBuffer(-1, nullptr);
@@ -55,7 +58,12 @@ OMIStreamDLL16::~OMIStreamDLL16()
   if (job_) OMBackgroundJob::cancel(job_);
   job_ = nullptr;
   unload();
-  if (cacheEntry_) releaseCachedFile(cacheEntry_);
+  if (OMCachedFile* entry = cacheEntry()) releaseCachedFile(entry);
+}
+
+OMCachedFile* OMIStreamDLL16::cacheEntry() const
+{
+  return cacheHold_ && !cacheHold_->dropped() ? cacheEntry_ : nullptr;
 }
 
 bool OMIStreamDLL16::isLoading() const
@@ -76,7 +84,7 @@ void OMIStreamDLL16::acquireWorker()
     }
   }
   if (!worker_) {
-    const std::string path = readPathOf(fileName_.c_str(), cacheEntry_).value_or("");
+    const std::string path = readPathOf(fileName_.c_str(), cacheEntry()).value_or("");
     ownWorker_ = std::make_unique<OMAsyncFile>(path.c_str(), 0, 0, false);
     worker_ = ownWorker_.get();
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/OMIStream.h"
+#include "framework/OMLifetime.h"
 #include "framework/OMLink.h"
 #include "framework/OMWord.h"
 
@@ -46,12 +47,17 @@ class OMIStreamDLL16 final : public OMIStream {
  private:
   void acquireWorker();
   OMWord jobEnded(OMWord job);
+  // The cache entry while it is cached; null once an uncache by name dropped it.
+  OMCachedFile* cacheEntry() const;
 
   int resourceId_ = 0;
   std::string typeName_;
   std::string fileName_;
   std::int32_t dataOffset_ = 0;
   OMCachedFile* cacheEntry_ = nullptr;
+  // The entry's bytes stay for as long as the stream hands them out, even when the file is
+  // uncached by name meanwhile.
+  std::unique_ptr<OMKeepAlive> cacheHold_;
   int loadStatus_ = 0;
   OMBackgroundJob* job_ = nullptr;
   std::unique_ptr<OMLink> done_;

@@ -18,7 +18,10 @@ OMIStreamFile::OMIStreamFile(const char* fileName, std::int32_t blockSize, void*
   fileName_ = fileName;
   size_ = std::max(queryFile(fileName).size, 0);
   cacheEntry_ = findCachedFile(fileName);
-  if (cacheEntry_) cacheEntry_->addReference();
+  if (cacheEntry_) {
+    cacheEntry_->addReference();
+    cacheHold_ = std::make_unique<OMKeepAlive>(cacheEntry_);
+  }
   if (cacheEntry_ && cacheEntry_->loadedData()) {
     // Cached content is handed out in place, whole, whatever was asked.
     fromCache_ = true;
@@ -56,9 +59,15 @@ OMIStreamFile::~OMIStreamFile()
   unload();
   if (heldFile_) heldFile_->dropUse();
   OMQueriedFile& record = OMQueriedFile::record();
-  const bool lastReference = !cacheEntry_ || cacheEntry_->refCount() <= 1;
-  if (cacheEntry_) releaseCachedFile(cacheEntry_);
+  OMCachedFile* const entry = cacheEntry();
+  const bool lastReference = !entry || entry->refCount() <= 1;
+  if (entry) releaseCachedFile(entry);
   if (!fileName_.empty() && lastReference && record.isFor(fileName_.c_str())) record.clear();
+}
+
+OMCachedFile* OMIStreamFile::cacheEntry() const
+{
+  return cacheHold_ && !cacheHold_->dropped() ? cacheEntry_ : nullptr;
 }
 
 bool OMIStreamFile::isLoading() const
@@ -77,7 +86,7 @@ void OMIStreamFile::acquireWorker()
       worker_ = ownWorker_.get();
     }
   } else {
-    const std::string path = readPathOf(fileName_.c_str(), cacheEntry_).value_or("");
+    const std::string path = readPathOf(fileName_.c_str(), cacheEntry()).value_or("");
     ownWorker_ = std::make_unique<OMAsyncFile>(path.c_str(), 0, 0, false);
     worker_ = ownWorker_.get();
   }

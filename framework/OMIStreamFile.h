@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/OMIStream.h"
+#include "framework/OMLifetime.h"
 
 class OMAsyncFile;
 class OMCachedFile;
@@ -31,9 +32,14 @@ class OMIStreamFile final : public OMIStream {
   void acquireWorker();
   // In the assessment edition: reads a file the background loader holds, from memory.
   bool holdLoadedFile();
+  // The cache entry while it is cached; null once an uncache by name dropped it.
+  OMCachedFile* cacheEntry() const;
 
   std::string fileName_;
   OMCachedFile* cacheEntry_ = nullptr;
+  // The entry's bytes stay for as long as the stream hands them out, even when the file is
+  // uncached by name meanwhile.
+  std::unique_ptr<OMKeepAlive> cacheHold_;
   OMLoadedFile* heldFile_ = nullptr;
   std::int32_t requestedBlockSize_ = 0;
 };

@@ -21,9 +21,10 @@ enum Statement {
   call,
   nesting,
   inputEvent,
+  move,
   statementKinds
 };
-constexpr int weights[statementKinds] = {4, 3, 3, 2, 4, 3, 3, 2, 2, 1, 1, 1, 3, 2};
+constexpr int weights[statementKinds] = {4, 3, 3, 2, 4, 3, 3, 2, 2, 1, 1, 1, 3, 2, 3};
 
 // The methods by which one object takes another in: as a piece, an answer or a container of a
 // puzzle, a held answer, an action of a queue.
@@ -131,6 +132,9 @@ void SurfaceScript::writeStatement(const Place& place, std::string& out)
     case nesting:
       writeNesting(place, out);
       break;
+    case move:
+      writeMove(place, out);
+      break;
     default:
       writeInput();
       out += "debug\r";
@@ -170,14 +174,17 @@ void SurfaceScript::writeSetProperty(std::string& out)
 
 void SurfaceScript::writeConnection(const Place& place, std::string& out)
 {
-  std::string holder = objectVariable(place);
+  // Often a procedure's own object, whose event it then handles.
+  const int procedure = static_cast<int>(bytes_.below(static_cast<std::size_t>(procedures_)));
+  std::string holder =
+      bytes_.chance(4) ? "o" + std::to_string(subjectOf(procedure)) : objectVariable(place);
   // A class-level connection: every object of the class raises it.
   if (bytes_.chance(1) && !surface_.classes().empty())
     holder = surface_.classes()[bytes_.below(surface_.classes().size())].name;
   std::string line = "set " + holder + " " + member(holder, ScriptSurface::eventMember);
   if (!bytes_.chance(1)) {
     if (bytes_.chance(1)) line += words_.arguments(2);
-    line += " " + words_.procedureLabel();
+    line += " p" + std::to_string(procedure);
   }
   out += line + "\r";
 }
@@ -390,12 +397,56 @@ void SurfaceScript::writeNesting(const Place& place, std::string& out)
     return;
   }
   const std::string method = nestingMethods[bytes_.below(std::size(nestingMethods))];
-  std::string line = "play " + holderOf(method, place) + " " + method;
+  const std::string holder = holderOf(method, place);
+  std::string line = "play " + holder + " " + method;
   if (method == "add" && bytes_.chance(4)) line += " VerbAction";
-  line += " \"" + objectVariable(Place{}) + "\"";
+  const std::string taken = objectVariable(Place{});
+  line += " \"" + taken + "\"";
+  const int holderSlot = slotOf(holder), takenSlot = slotOf(taken);
+  if (takenSlot >= 0) owners_[static_cast<std::size_t>(takenSlot)].push_back(holder);
+  if (holderSlot >= 0) taken_[static_cast<std::size_t>(holderSlot)].push_back(taken);
   if (method == "addAnswerToContainer") line += " \"" + objectVariable(Place{}) + "\"";
   if (bytes_.chance(2)) line += words_.arguments(2);
   out += line + "\r";
+}
+
+void SurfaceScript::writeMove(const Place& place, std::string& out)
+{
+  if (place.procedure < 0) {
+    writeDrop(place, out);
+    return;
+  }
+  const int slot = subjectOf(place.procedure);
+  // The handler's receiver is its own object when the connection was its own.
+  const std::string own = bytes_.chance(4) ? std::string("RECEIVER") : "o" + std::to_string(slot);
+  const auto dropAll = [&](const std::vector<std::string>& objects) {
+    if (objects.empty()) {
+      out += "drop " + objectVariable(place) + "\r";
+      return;
+    }
+    for (const std::string& object : objects)
+      out += "drop " + object + "\r";
+  };
+  switch (bytes_.below(5)) {
+    case 0:
+      out += "drop " + own + "\r";
+      break;
+    case 1:
+      dropAll(owners_[static_cast<std::size_t>(slot)]);
+      break;
+    case 2:
+      dropAll(taken_[static_cast<std::size_t>(slot)]);
+      break;
+    case 3:
+      out += "o" + std::to_string(slot) + "=" + (bytes_.chance(4) ? std::string("0") : own) + "\r";
+      break;
+    default: {
+      const std::size_t k = bytes_.below(objectCount);
+      classes_[k] = classes_[static_cast<std::size_t>(slot)];
+      out += "o" + std::to_string(k) + "=" + own + "\rdrop " + own + "\r";
+      break;
+    }
+  }
 }
 
 std::string SurfaceScript::holderOf(const std::string& method, const Place& place)
@@ -494,11 +545,17 @@ std::string SurfaceScript::member(const std::string& object, int kind)
   return bytes_.pick(known->members(kind));
 }
 
-int SurfaceScript::classIndexOf(const std::string& object) const
+int SurfaceScript::slotOf(const std::string& object)
 {
   if (object.size() != 2 || object[0] != 'o') return -1;
   const int k = object[1] - '0';
-  return k >= 0 && k < objectCount ? classes_[static_cast<std::size_t>(k)] : -1;
+  return k >= 0 && k < objectCount ? k : -1;
+}
+
+int SurfaceScript::classIndexOf(const std::string& object) const
+{
+  const int k = slotOf(object);
+  return k >= 0 ? classes_[static_cast<std::size_t>(k)] : -1;
 }
 
 const ScriptSurface::ClassSurface* SurfaceScript::classOf(const std::string& object) const

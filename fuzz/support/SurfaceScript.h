@@ -12,10 +12,12 @@
 
 // A script of the language's statements, drawn from a fuzz input over what the registries
 // offer: objects made by class name, their properties set and read, their methods played,
-// their events connected to procedures that drop their own receiver or other objects, copies
-// of objects and objects taken into each other, global functions, drops, loops, pauses and
-// script switches, with arguments drawn from hostile values. Beside the script, an input
-// script of clicks and keys at times of the run (the headless host's form).
+// their events connected to procedures, copies of objects and objects taken into each other,
+// global functions, drops, loops, pauses and script switches, with arguments drawn from hostile
+// values. Each procedure has an object of its own, whose events it is often connected to; in a
+// procedure, moves drop that object, the objects that took it in or those it took, assign over
+// its variable, or copy it and drop the original. Beside the script, an input script of clicks
+// and keys at times of the run (the headless host's form).
 class SurfaceScript {
  public:
   struct Content {
@@ -63,6 +65,10 @@ class SurfaceScript {
   // A copy by assignment, or one object taken into another (pieces, answers, containers,
   // queued actions).
   void writeNesting(const Place& place, std::string& out);
+  // In a procedure, one of the moves on its own object; elsewhere a drop.
+  void writeMove(const Place& place, std::string& out);
+  // The procedure's own object, by its slot.
+  static int subjectOf(int procedure) { return procedure % objectCount; }
   void writeBody(const Place& place, std::string& out);
   void writeInput();
 
@@ -71,6 +77,8 @@ class SurfaceScript {
   std::string holderOf(const std::string& method, const Place& place);
   // A member of the kind for the object variable: of its class when known, else of any.
   std::string member(const std::string& object, int kind);
+  // The slot of an object variable "o0" to "o5", else -1.
+  static int slotOf(const std::string& object);
   int classIndexOf(const std::string& object) const;
   const ScriptSurface::ClassSurface* classOf(const std::string& object) const;
 
@@ -80,6 +88,9 @@ class SurfaceScript {
   HostileWords words_;
   int procedures_ = 0;
   std::array<int, objectCount> classes_{};
+  // By slot: the objects written as taking that one in, and those it was written as taking.
+  std::array<std::vector<std::string>, objectCount> owners_;
+  std::array<std::vector<std::string>, objectCount> taken_;
   std::size_t statements_ = 0;
   std::string text_;
   std::string input_;

@@ -36,6 +36,7 @@
 #include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
 #include "tests/support/RangeTable.h"
+#include "tests/support/ReentrancyTable.h"
 #include "tools/ColorTableWriter.h"
 #include "trinkets/lib/OMMultiTrinket.h"
 #include "trinkets/lib/RAnimation.h"
@@ -801,8 +802,9 @@ TEST(AssessmentRegistries, TheProgramsOwnClassesExistOnlyInItsEdition)
 }
 
 // The program with pictures, a sound and a movie for the factories, and a form of every class
-// and action class its scripts can make.
-std::vector<factoryextremes::Form> everyAssessmentForm(AssessmentProgram& program)
+// and action class its scripts can make, whose animations play the one given.
+std::vector<factoryextremes::Form> everyAssessmentForm(AssessmentProgram& program,
+                                                       int animation = 300)
 {
   using factoryextremes::Form;
   omtest::AnimationBuilder square;
@@ -813,9 +815,15 @@ std::vector<factoryextremes::Form> everyAssessmentForm(AssessmentProgram& progra
   mover.addImage(20, 20, 2);
   mover.addSequence({OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, 0, 0},
                      OMFrameEntry{0, 0, OMFrameEntry::loop, 0}});
+  // Three frames, then the end.
+  omtest::AnimationBuilder passing;
+  passing.addImage(40, 40, 3);
+  passing.addSequence(
+      {OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, 0, 0}});
   NEResourceWriter ao, wave;
   ao.add("ASEQ", "300", square.build());
   ao.add("ASEQ", "301", mover.build());
+  ao.add("ASEQ", "302", passing.build());
   wave.add("WAVE", "7", AssessmentProgram::tone(440, 100));
   // Files of names of their own: resource files stay open by name from test to test.
   program.writeResourceFile("farao.rsc", ao);
@@ -826,7 +834,7 @@ std::vector<factoryextremes::Form> everyAssessmentForm(AssessmentProgram& progra
           startLines);
   program.work.makeFolder("rsc");
   factoryextremes::writeMovie(program.work.path() + "/rsc/far.smk");
-  std::vector<Form> forms = factoryextremes::engineForms({300, 7, 300, "far.smk"});
+  std::vector<Form> forms = factoryextremes::engineForms({animation, 7, 300, "far.smk"});
   const std::vector<Form> ownForms = {
       {"RKbdInp", ""},
       {"RWSlider", "# # # # # #"},
@@ -898,6 +906,30 @@ TEST(AssessmentRegistries, EveryCopyOutlivesItsOriginalAndItsOwners)
   AssessmentProgram::passes(2);
   copytable::run(forms, factoryextremes::actors(301),
                  [](int count) { AssessmentProgram::passes(count); });
+}
+
+// Every class the program's scripts can make, with handlers on its events and its owners', and
+// waits on its completions, that drop it, its owners or what it drives, assign over its
+// variable, or copy it and drop the original: the script goes on after each, and nothing is
+// left behind. Its animations end. Each event named below comes and takes every move.
+TEST(AssessmentRegistries, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
+{
+  AssessmentProgram program;
+  const std::vector<factoryextremes::Form> forms = everyAssessmentForm(program, 302);
+  ASSERT_TRUE(program.start());
+  // Keys go to the stage.
+  OMTrinketWindow::mainHost()->activate();
+  AssessmentProgram::passes(2);
+  reentrancytable::Setting setting;
+  setting.prelude = factoryextremes::actors(301);
+  setting.argumentSets = {"", " \"far\" 1 0 0"};
+  reentrancytable::Reached reached =
+      reentrancytable::run(forms, setting, [](int count) { AssessmentProgram::passes(count); });
+  for (const char* event :
+       {"o finished", "o started", "o hit", "o flyOn", "o dblClick", "o frameNotify", "o moved",
+        "o execute", "o keyPressed", "o pickedUp", "o dropped", "c answerPlaced", "m mouseDown",
+        "the completion of default", "the middle of the drive"})
+    EXPECT_EQ(reached[event].size(), 5u) << event;
 }
 
 TEST(AssessmentRegistries, TheDescriptorObjectTellsTheExitButton)

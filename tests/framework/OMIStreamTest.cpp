@@ -135,7 +135,19 @@ TEST_F(Streams, CachedFileIsHandedOutInPlace)
     EXPECT_EQ(drain(stream), bytes);
   }
   EXPECT_EQ(entry->refCount(), 1);
-  uncacheFile("data.bin");
+  // Uncached by name as often as streams took it and more, the entry goes at once; a stream
+  // that reads it keeps its bytes until the stream goes.
+  ASSERT_EQ(cacheFile("data.bin"), entry);
+  {
+    OMIStreamFile stream("data.bin", -1, nullptr);
+    uncacheFile("data.bin");
+    uncacheFile("data.bin");
+    uncacheFile("data.bin");
+    EXPECT_FALSE(isFileCached("data.bin"));
+    stream.setPosition(0);
+    EXPECT_EQ(drain(stream), bytes);
+  }
+  EXPECT_FALSE(isFileCached("data.bin"));
 }
 
 TEST_F(Streams, QueryThenStreamOpensTheFileOnce)

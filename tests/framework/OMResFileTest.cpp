@@ -169,6 +169,11 @@ TEST_F(ResFiles, BackgroundLoadAndCacheGiveTheSameBytes)
     // The stream's reference keeps the entry.
     uncacheFile(path.c_str());
     EXPECT_TRUE(isFileCached(path.c_str()));
+    // Uncached by name once more, the entry goes; the stream's bytes stay until it goes.
+    uncacheFile(path.c_str());
+    EXPECT_FALSE(isFileCached(path.c_str()));
+    fromCache.setPosition(0);
+    EXPECT_TRUE(content(fromCache, big.size()) == big);
   }
   // The cached bytes are gone with the last reference; the file is read from disk again.
   EXPECT_FALSE(isFileCached(path.c_str()));

@@ -10,14 +10,18 @@
 
 #include "framework/OMCursor.h"
 #include "framework/OMFont.h"
+#include "framework/OMPathDirectory.h"
 #include "game/BackgroundMusic.h"
 #include "game/MachineChecks.h"
 #include "game/RWorldPort.h"
+#include "game/RegistryCachePort.h"
+#include "game/ResourceFileRegistry.h"
 #include "game/ScreenFunctions.h"
 #include "tests/game/GlobalFunctionsTestSupport.h"
 #include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
 #include "tests/support/RangeTable.h"
+#include "tests/support/ReentrancyTable.h"
 #include "tests/trinkets/MovieTestSupport.h"
 #include "trinkets/lib/RAnimation.h"
 #include "trinkets/src/AnimAction.h"
@@ -89,14 +93,15 @@ TEST_F(GlobalFunctionsTest, TheFunctionsAreRegisteredInTheirOrder)
 }
 
 // A form of every class and action class the game's scripts can make, with a movie written
-// into the folder for the movie's.
-std::vector<factoryextremes::Form> everyGameForm(const TempFolder& work)
+// into the folder for the movie's; the animations play the one given.
+std::vector<factoryextremes::Form> everyGameForm(const TempFolder& work,
+                                                 int animation = globalfn::buttonImage)
 {
   using factoryextremes::Form;
   factoryextremes::writeMovie(work.path() + "/far.smk");
   std::vector<Form> forms = factoryextremes::engineForms(
-      {globalfn::buttonImage, globalfn::shortSound, globalfn::narrowFont, "far.smk"});
-  const std::string a = std::to_string(globalfn::buttonImage);
+      {animation, globalfn::shortSound, globalfn::narrowFont, "far.smk"});
+  const std::string a = std::to_string(animation);
   const std::vector<Form> gameForms = {
       {"RWorldPort", ""},      {"MA2Maze", "# #"},     {"RArcadeAO", a + " # # # #"},
       {"RCollision", "# # #"}, {"RScenePort", ""},     {"RBouncingBall", a + " # # # # #"},
@@ -166,6 +171,42 @@ TEST_F(GlobalFunctionsTest, EveryCopyOutlivesItsOriginalAndItsOwners)
   copytable::run(forms, factoryextremes::actors(globalfn::buttonImage),
                  [](int count) { passes(count, 10); });
   // The fields that the world port's methods added go with the world, as at the game's end.
+  RWorldPort::shutdown();
+}
+
+// Every class the game's scripts can make, with handlers on its events, its owners' and a
+// resource port's, and waits on its completions, that drop it, its owners or what it drives,
+// assign over its variable, or copy it and drop the original: the script goes on after each,
+// and nothing is left behind. Its animations end, its resource file can be cached, and a
+// collision watch watches the actors. Each event named below comes and takes every move.
+TEST_F(GlobalFunctionsTest, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
+{
+  std::vector<factoryextremes::Form> forms = everyGameForm(work, globalfn::passingImage);
+  forms.push_back({"RCollision", "\"mover\" \"who\""});
+  work.write("far.rsc", work.read("game.rsc"));
+  addSearchPath(".\\", 0);
+  registerResourceFile("far.rsc");
+  ASSERT_EQ(resourceFileCount(), 1);
+  RegistryCachePort cachePort;
+  ResourceCachePort::install(&cachePort);
+  const GameAnimationOpener opener;
+  reentrancytable::Setting setting;
+  setting.prelude = factoryextremes::actors(globalfn::passingImage) +
+                    "port=RResourcePort\rSetDoubleClicksEnabled 1\r";
+  setting.ownOwners = {"port"};
+  setting.cleanup = "play port uncacheAllDLLs 1\rplay port uncacheResources\r";
+  setting.argumentSets = {"", " \"far.rsc\" 1 0 0"};
+  reentrancytable::Reached reached =
+      reentrancytable::run(forms, setting, [](int count) { passes(count, 10); });
+  for (const char* event :
+       {"o finished", "o started", "o hit", "o flyOn", "o dblClick", "o frameNotify", "o collision",
+        "o execute", "o keyPressed", "o pickedUp", "o dropped", "c answerPlaced", "m mouseDown",
+        "port DLLCached", "port resourceCached", "the completion of default",
+        "the middle of the drive"})
+    EXPECT_EQ(reached[event].size(), 5u) << event;
+  ResourceCachePort::install(nullptr);
+  shutdownResourcePort();
+  clearSearchPaths();
   RWorldPort::shutdown();
 }
 

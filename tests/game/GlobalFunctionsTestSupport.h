@@ -41,6 +41,7 @@ using Lines = std::vector<std::string>;
 constexpr int shortSound = 30;    // 100 ms of tone
 constexpr int longSound = 32;     // a second of it
 constexpr int buttonImage = 7;    // a 40 x 40 square
+constexpr int passingImage = 8;   // the square for three frames, then the end
 constexpr int scenePicture = 9;   // the whole stage in one colour
 constexpr int narrowFont = 128;   // the pixel font, advance 4
 constexpr int wideFont = 129;     // the same glyphs, advance 7
@@ -209,6 +210,10 @@ class GlobalFunctionsTest : public ::testing::Test {
     omtest::AnimationBuilder button;
     button.addImage(40, 40, 1);
     button.addSequence({OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, OMFrameEntry::hold, 0}});
+    omtest::AnimationBuilder passing;
+    passing.addImage(40, 40, 2);
+    passing.addSequence(
+        {OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, 0, 0}});
     nfntwriter::Font wide = nfntwriter::pixelFont();
     for (nfntwriter::Glyph& glyph : wide.glyphs)
       glyph.advance += 3;
@@ -218,6 +223,7 @@ class GlobalFunctionsTest : public ::testing::Test {
     writer.add("WAVE", std::to_string(longSound),
                wavewriter::waveImage(22050, wavewriter::tone(22050, 1000, 22050)));
     writer.add("ASEQ", std::to_string(buttonImage), button.build());
+    writer.add("ASEQ", std::to_string(passingImage), passing.build());
     writer.add("BK16", std::to_string(scenePicture),
                writeBackground(640, 480, std::vector<std::uint16_t>(640 * 480, sceneColour)));
     writer.add("NFNT", std::to_string(narrowFont), nfntwriter::write(nfntwriter::pixelFont()));

@@ -39,9 +39,9 @@ struct Parting {
   bool ownersGo;
 };
 
-// What carries a trinket: a multi-piece trinket, a dialog, or the dialog first and then a
-// multi-piece trinket, which must not take the dialog's member.
-enum Carriers { inMultiPiece = 1, inDialog = 2, inBoth = 3 };
+// What carries a trinket: nothing but the stage, a multi-piece trinket, a dialog, or the dialog
+// first and then a multi-piece trinket, which must not take the dialog's member.
+enum Carriers { alone = 0, inMultiPiece = 1, inDialog = 2, inBoth = 3 };
 
 // Each parting, with each way of carrying the trinket.
 inline std::vector<std::pair<Parting, Carriers>> partingsAndCarriers()
@@ -56,20 +56,20 @@ inline std::vector<std::pair<Parting, Carriers>> partingsAndCarriers()
 
 inline const char* const owners = "d m p q c";
 
-// The form with plain numbers for its extremes: a made object somewhere on the stage.
-inline std::string call(const Form& form)
+// The form with a plain number for its extremes: a made object somewhere on the stage.
+inline std::string call(const Form& form, const std::string& number = "60")
 {
-  return form.className + " " + factoryextremes::replaced(form.arguments, "60");
+  return form.className + " " + factoryextremes::replaced(form.arguments, number);
 }
 
 // Makes "o", puts it into every owner that takes it, and copies it into "k".
-inline std::string making(const Form& form, Carriers carriers)
+inline std::string making(const Form& form, Carriers carriers, const std::string& number = "60")
 {
   std::string text = "yield off\r";
   if (form.action) {
-    text += "o=RQueue\rplay o add " + call(form) + "\rplay o start\r";
+    text += "o=RQueue\rplay o add " + call(form, number) + "\rplay o start\r";
   } else {
-    text += "o=" + call(form) + "\r";
+    text += "o=" + call(form, number) + "\r";
   }
   if (carriers & inDialog) text += "d=OMTrinketDialog 0 0 640 480 0\rplay d addTrinket \"o\"\r";
   if (carriers & inMultiPiece) text += "m=OMMultiTrinket\rplay m addTrinket \"o\"\r";
@@ -117,7 +117,7 @@ inline std::string using_(OMScriptableObject& survivor, const std::string& s)
       for (const std::string& arguments : argumentSets)
         text += "play " + s + " " + name + arguments + "\r";
     } else if (member->kind() == OMScriptableObjectProperty::dataProperty) {
-      text += "set " + s + " " + name + " 1\rget v " + s + " " + name + "\r";
+      text += "set " + s + " " + name + " 1\rget " + s + " " + name + " v\r";
     }
   });
   return text + "play " + s + "\r";
