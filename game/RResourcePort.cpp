@@ -24,8 +24,6 @@ std::vector<RResourcePort*>& livePorts()
   return ports;
 }
 
-std::uint64_t nextSerial = 1;
-
 // A popped argument as a number; empty counts as 0.
 int numberArgument()
 {
@@ -34,7 +32,7 @@ int numberArgument()
 
 }  // namespace
 
-RResourcePort::RResourcePort() : serial_(nextSerial++)
+RResourcePort::RResourcePort()
 {
   livePorts().push_back(this);
   setResourcePortEventHook(&RResourcePort::raiseOnEveryPort);
@@ -76,16 +74,11 @@ void RResourcePort::registerMembers()
 
 void RResourcePort::raiseOnEveryPort(const char* event)
 {
-  // The ports as they are now; one that a handler deletes is passed over, one it makes waits
+  // The ports as they are now; one that a handler drops is passed over, one it makes waits
   // for the next event.
-  std::vector<std::pair<RResourcePort*, std::uint64_t>> each;
-  for (RResourcePort* port : livePorts())
-    each.emplace_back(port, port->serial_);
-  for (const auto& [port, serial] : each) {
-    const auto& ports = livePorts();
-    const bool alive = std::find(ports.begin(), ports.end(), port) != ports.end();
-    if (alive && port->serial_ == serial) port->raise(event);
-  }
+  const std::vector<OMRef<RResourcePort>> each(livePorts().begin(), livePorts().end());
+  for (const OMRef<RResourcePort>& port : each)
+    if (port) port->raise(event);
 }
 
 const std::vector<RResourcePort*>& RResourcePort::ports()

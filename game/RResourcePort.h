@@ -37,7 +37,4 @@ class RResourcePort : public OMScriptableObject {
   OMWord uncacheAllDLLsMember(OMWord unused);
   OMWord uncacheDLLMember(OMWord unused);
   OMWord uncacheResourcesMember(OMWord unused);
-
-  // Tells a port apart from a later one made at the same address.
-  std::uint64_t serial_;
 };
