@@ -204,9 +204,12 @@ TEST_F(GlobalFunctionsTest, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
         "port DLLCached", "port resourceCached", "the completion of default",
         "the middle of the drive"})
     EXPECT_EQ(reached[event].size(), 5u) << event;
+  // What the calls left open for the whole program ends, as at the game's end.
   ResourceCachePort::install(nullptr);
   shutdownResourcePort();
   clearSearchPaths();
+  run("CloseFile\rSetCorralTrinketNormalization 1\r");
+  shutdownBackgroundMusic();
   RWorldPort::shutdown();
 }
 
