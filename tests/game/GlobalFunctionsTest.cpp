@@ -128,6 +128,19 @@ class GameAnimationOpener {
   GameAnimationOpener& operator=(const GameAnimationOpener&) = delete;
 };
 
+// A table that calls everything: what its calls left open for the whole program ends, as at
+// the game's end (the file, the transitions' pauses of the music, the switch, the world's
+// fields), so that the tests after it in the same run start as they would alone.
+class CallTableTest : public GlobalFunctionsTest {
+ protected:
+  void closeWhatTheCallsLeftOpen()
+  {
+    run("CloseFile\rSetCorralTrinketNormalization 1\r");
+    shutdownBackgroundMusic();
+    RWorldPort::shutdown();
+  }
+};
+
 // Every class and action class the game's scripts can make, its factory given numbers at and
 // past the ends of 32 bits: made, drawn, and held where the stage can still build regions
 // around it.
@@ -144,7 +157,7 @@ TEST_F(GlobalFunctionsTest, EveryFactoryHoldsItsNumbersInTheCoordinateRange)
 // Every global function of the game, and every method and property of every object its
 // scripts can make, made with numbers at and past the ends of 32 bits and called with such
 // numbers in each place of their arguments.
-TEST_F(GlobalFunctionsTest, EveryFunctionAndMemberHoldsNumbersAtTheEndsOf32Bits)
+TEST_F(CallTableTest, EveryFunctionAndMemberHoldsNumbersAtTheEndsOf32Bits)
 {
   const std::vector<factoryextremes::Form> forms = everyGameForm(work);
   const factoryextremes::GivenAnimationPlaces given;
@@ -154,11 +167,7 @@ TEST_F(GlobalFunctionsTest, EveryFunctionAndMemberHoldsNumbersAtTheEndsOf32Bits)
   const auto somePasses = [](int count) { passes(count, 10); };
   rangetable::run(rangetable::globalCalls({}), somePasses);
   rangetable::run(rangetable::memberCalls(forms, {}), somePasses);
-  // What the calls left open for the whole program ends, as at the game's end: the file, the
-  // transitions' pauses of the music, the switch and the world's fields.
-  run("CloseFile\rSetCorralTrinketNormalization 1\r");
-  shutdownBackgroundMusic();
-  RWorldPort::shutdown();
+  closeWhatTheCallsLeftOpen();
 }
 
 // Every class the game's scripts can make, copied by assignment: whichever of the original
@@ -179,7 +188,7 @@ TEST_F(GlobalFunctionsTest, EveryCopyOutlivesItsOriginalAndItsOwners)
 // assign over its variable, or copy it and drop the original: the script goes on after each,
 // and nothing is left behind. Its animations end, its resource file can be cached, and a
 // collision watch watches the actors. Each event named below comes and takes every move.
-TEST_F(GlobalFunctionsTest, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
+TEST_F(CallTableTest, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
 {
   std::vector<factoryextremes::Form> forms = everyGameForm(work, globalfn::passingImage);
   forms.push_back({"RCollision", "\"mover\" \"who\""});
@@ -204,13 +213,10 @@ TEST_F(GlobalFunctionsTest, EveryHandlerMayDropOrReplaceWhatItsEventConcerns)
         "port DLLCached", "port resourceCached", "the completion of default",
         "the middle of the drive"})
     EXPECT_EQ(reached[event].size(), 5u) << event;
-  // What the calls left open for the whole program ends, as at the game's end.
   ResourceCachePort::install(nullptr);
   shutdownResourcePort();
   clearSearchPaths();
-  run("CloseFile\rSetCorralTrinketNormalization 1\r");
-  shutdownBackgroundMusic();
-  RWorldPort::shutdown();
+  closeWhatTheCallsLeftOpen();
 }
 
 // One text file at a time, written as Windows writes text; pair files read back as items and
