@@ -160,7 +160,7 @@ void RStackingContainer::settleDroppedAnswers()
     }
     if (fallen > 0) {
       int dx = 0, dy = fallen;
-      pile_[i].answer.get()->offset(dx, dy);
+      pile_[i].answer->offset(dx, dy);
       if (alive.dropped()) return;
       moved = true;
     }

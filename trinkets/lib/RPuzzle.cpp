@@ -135,7 +135,7 @@ void RPuzzle::hook(RAnswer* answer)
   const Link dropped(this, &RPuzzle::answerDroppedLink, 0);
   const Link pickedUp(this, &RPuzzle::answerPickedUpLink, 0);
   const OMLinkWhileAlive dragged(
-      Link(this, &RPuzzle::answerDraggedLink, reinterpret_cast<OMWord>(answer)), {answer->life()});
+      Link(this, &RPuzzle::answerDraggedLink, reinterpret_cast<OMWord>(answer)), answer->life());
   answer->setDropNotify(&dropped);
   answer->setDragHook(&dragged);
   answer->setPickUpNotify(&pickedUp);
