@@ -100,6 +100,8 @@ TEST_F(ToonTest, RunsPlayTheirFramesAndTheRateSetsTheStep)
       {{"1", "5", "2", "0"}, {1, 2, 3, 4, 5, 1, 2, 3, 4, 5}, 1, 1},
       {{"3", "3", "0", "0"}, {3}, 0, 3},
       {{"4", "2", "1", "0"}, {4, 3, 2}, 1, 4},
+      // A count below 1 is one run, however far below.
+      {{"1", "2", "-2147483648", "0"}, {1, 2}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0]);
@@ -142,8 +144,9 @@ OMWord note(OMWord name)
   return 1;
 }
 
-// A press on a drawn pixel is a hit, one beside it in the rectangle a rectangle hit; a stamp
-// leaves the frame in the stage's background.
+// A press on a drawn pixel is a hit, one beside it in the rectangle a rectangle hit, and a
+// double click only on a drawn pixel a "dblClick"; a stamp leaves the frame in the stage's
+// background.
 TEST_F(ToonTest, PressesTellPixelsFromTheRectangleAndAStampStays)
 {
   std::unique_ptr<OMScriptableObject> made =
@@ -163,6 +166,13 @@ TEST_F(ToonTest, PressesTellPixelsFromTheRectangleAndAStampStays)
     passes(100, 20);  // apart, so that no two make a double click
   }
   EXPECT_EQ(events, (std::vector<std::string>{"hit", "rectHit"}));
+  // A double click is its first press, then "dblClick" once, on a drawn pixel only.
+  for (const OMPoint at : {OMPoint(110, 110), OMPoint(101, 101)}) {
+    host->click(stage.left + at.x, stage.top + at.y);
+    host->click(stage.left + at.x, stage.top + at.y);
+    passes(100, 20);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"hit", "rectHit", "hit", "dblClick", "rectHit"}));
 
   YNativeFunction* scene = findScriptFunction("Scene");
   ASSERT_NE(scene, nullptr);
