@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <io.h>
 #include <omcrt.h>
 #include <windows.h>
 
@@ -140,6 +141,19 @@ void endPendingIfNotLoading(ResourceFileRecord& record)
 std::string cachePathOf(const std::string& name)
 {
   return cacheDirectory + name;
+}
+
+// A copy in the cache folder goes with its cache entry: one would take a file's place there
+// and then delete it. A file already there under that name is left as it is, and the file is
+// cached where it lies.
+bool copyFindsItsPlaceFree(const std::string& name)
+{
+  const std::string path = cachePathOf(name);
+  struct _stat status {};
+  if (_stat(path.c_str(), &status) != 0) return true;
+  std::fprintf(stderr, "%s is in the way of the cache copy of %s, and stays: %s is read where it lies\n",
+               path.c_str(), name.c_str(), name.c_str());
+  return false;
 }
 
 bool isEndOfBlock(const std::string& line)
@@ -377,7 +391,7 @@ void cacheDLLNow(const char* name, std::uint32_t keep, int toCacheDirectory)
     entry->waitLoaded();
     return;
   }
-  if (toCacheDirectory)
+  if (toCacheDirectory && copyFindsItsPlaceFree(record->name))
     cacheFileAsCopy(record->name.c_str(), cachePathOf(record->name).c_str());
   else
     cacheFile(record->name.c_str());
@@ -402,7 +416,7 @@ void cacheDLL(const char* name, const OMLink* link, int priority, std::uint32_t 
   }
   addPendingLink(record->pendingLinks, link);
   const OMLinkToBoundFct done(&fileCached, record->serial);
-  if (toCacheDirectory)
+  if (toCacheDirectory && copyFindsItsPlaceFree(record->name))
     cacheFileAsCopyInBackground(record->name.c_str(), cachePathOf(record->name).c_str(), &done,
                                 priority, 0);
   else
