@@ -129,15 +129,16 @@ void OMIStreamDLL16::unload()
 
 void OMIStreamDLL16::loadAsync(const OMLink* done, int priority)
 {
-  if (!whole_ || job_) return;
+  if (job_) return;
   done_ = cloneLink(done);
   // Already in (from the cache, or read before): nothing to wait for.
-  if (loaded_) {
+  if (whole_ && loaded_) {
     if (done_) done_->call(reinterpret_cast<OMWord>(this));
     return;
   }
   OMLinkToObj<OMIStreamDLL16> ended(this, &OMIStreamDLL16::jobEnded, 0);
-  if (size_ > 0)
+  // One that is not whole, or found nothing to read, cannot start: it ends, failed, at once.
+  if (whole_ && size_ > 0)
     job_ = OMBackgroundJob::start(fileName_.c_str(), nullptr, dataOffset_, size_, priority, &ended);
   if (!job_) {
     loadStatus_ = 1;

@@ -672,7 +672,8 @@ void OMWaveSound::parseHeader()
   // back to set it) plays what is there.
   dataOffset_ = std::min(dataOffset_, std::max(stream_->size(), 0));
   length_ = std::min(length_, stream_->size() - dataOffset_);
-  // A sound without a usable rate plays at the lower standard rate.
+  // A sound without a usable rate (0, or above 192,000 Hz), a wave file's or a sound
+  // resource's alike, plays at the lower standard rate.
   if (sampleRate_ == 0 || sampleRate_ > 192000) sampleRate_ = 11025;
   lastSample_ = length_ - 1;
 }
@@ -689,9 +690,9 @@ void OMWaveSound::parseLayout(const std::uint8_t* p, std::int32_t n)
       if (!haveFormat && std::memcmp(id, "fmt ", 4) == 0) {
         if (size < 14 || at + 8 + 14 > n) return;
         const std::uint8_t* f = p + at + 8;
+        // A rate nothing plays at is no reason to refuse the samples: see parseHeader.
         sampleRate_ = readLE32(f + 4);
-        playable =
-            isEightBitMonoPcm(f, std::min<std::int64_t>(size, n - at - 8)) && sampleRate_ > 0;
+        playable = isEightBitMonoPcm(f, std::min<std::int64_t>(size, n - at - 8));
         haveFormat = true;
       } else if (haveFormat && std::memcmp(id, "data", 4) == 0) {
         // Only 8-bit mono PCM can be mixed; anything else stays without samples.

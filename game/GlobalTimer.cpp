@@ -1,10 +1,11 @@
 #include "game/GlobalTimer.h"
 
-GlobalTimer::GlobalTimer(std::uint32_t periodMs, std::uint32_t retryMs, const char* name,
+GlobalTimer::GlobalTimer(std::uint64_t periodMs, std::uint64_t retryMs, const char* name,
                          std::uint32_t flags, std::uint32_t now)
     : period_(periodMs),
       retry_(retryMs),
-      next_(now + periodMs),
+      lastLook_(now),
+      untilDue_(periodMs),
       name_(name ? name : ""),
       eventName_(name_ + "Event"),
       flags_(flags | countsDisables)
@@ -37,12 +38,19 @@ void GlobalTimer::releaseFromPress()
 
 bool GlobalTimer::step(std::uint32_t now)
 {
-  // The clock may wrap: what counts is the signed distance.
-  if (static_cast<std::int32_t>(now - next_) < 0) return false;
-  if (disabledCount_ > 0) {
-    next_ += retry_;
+  // The clock may wrap between looks: what counts is the distance it went.
+  const std::uint32_t went = now - lastLook_;
+  lastLook_ = now;
+  if (went < untilDue_) {
+    untilDue_ -= went;
     return false;
   }
-  next_ = now + period_;
+  if (disabledCount_ > 0) {
+    // The next look is a retry after the time it was due.
+    const std::uint64_t late = went - untilDue_;
+    untilDue_ = retry_ > late ? retry_ - late : 0;
+    return false;
+  }
+  untilDue_ = period_;
   return true;
 }

@@ -4,7 +4,9 @@
 #include <string>
 
 // One of the scene's global timers: it expires every period while enabled and, while
-// disabled, looks again after the retry delay. Times are milliseconds of the multimedia clock.
+// disabled, looks again after the retry delay. Times are milliseconds of the multimedia clock;
+// periods are kept in 64 bits and counted down by the clock's steps, so that one longer than
+// half the clock's round is far off rather than due at once.
 class GlobalTimer {
  public:
   enum Flags : std::uint32_t {
@@ -14,7 +16,7 @@ class GlobalTimer {
     holdsWhilePressed = 0x2,
   };
 
-  GlobalTimer(std::uint32_t periodMs, std::uint32_t retryMs, const char* name, std::uint32_t flags,
+  GlobalTimer(std::uint64_t periodMs, std::uint64_t retryMs, const char* name, std::uint32_t flags,
               std::uint32_t now);
 
   const std::string& name() const { return name_; }
@@ -22,7 +24,6 @@ class GlobalTimer {
   const std::string& eventName() const { return eventName_; }
   std::uint32_t flags() const { return flags_; }
   int disabledCount() const { return disabledCount_; }
-  std::uint32_t next() const { return next_; }
 
   void disable();
   void enable();
@@ -35,10 +36,12 @@ class GlobalTimer {
   bool step(std::uint32_t now);
 
  private:
-  std::uint32_t period_;
-  std::uint32_t retry_;
+  std::uint64_t period_;
+  std::uint64_t retry_;
   int disabledCount_ = 0;
-  std::uint32_t next_;
+  // The clock at the last look, and how long from then until the timer is due.
+  std::uint32_t lastLook_;
+  std::uint64_t untilDue_;
   std::string name_;
   std::string eventName_;
   std::uint32_t flags_;

@@ -62,21 +62,6 @@ void resumeActor(OMTrinket* trinket)
 
 const bool pauseHooksInstalled = (setClassPauseHooks("RArcadeAO", &pauseActor, &resumeActor), true);
 
-// Plays the animation on from where it stands, or from its start once it has run out.
-void playOn(OMAnimation* animation)
-{
-  const OMFrameEntry* entry = animation->frameEntry(-1);
-  if (animation->playState() == OMAnimation::stopped || !entry ||
-      entry->image == OMFrameEntry::end) {
-    // The first frame moves the picture: a hover handler may drop the actor, and it with it.
-    const OMKeepAlive hold(animation);
-    animation->rewind();
-    animation->restartTiming();
-    return;
-  }
-  animation->resume();
-}
-
 }  // namespace
 
 RArcadeAO::RArcadeAO(int mainId, int x, int y, int z, int step, OMTrinketWindow* host)
@@ -350,7 +335,7 @@ void RArcadeAO::move(int dx, int dy)
   currentKey_ = key;
   if (OMAnimation* next = animationOf(key)) {
     next->setVisible(1);
-    if (key != mainKey) playOn(next);
+    if (key != mainKey) next->playOn();
   }
 }
 
@@ -443,7 +428,7 @@ OMWord RArcadeAO::fidgetCheck(OMWord)
   currentKey_ = fidgetKey;
   const OMLinkToObj<RArcadeAO> done(this, &RArcadeAO::fidgetDoneMember, 0);
   fidget->setDoneCallback(&done, 0);
-  playOn(fidget);
+  fidget->playOn();
   return 0;
 }
 
@@ -542,9 +527,14 @@ OMWord RArcadeAO::playAnimMember(OMWord)
   animation->setTouchy(0);
   const OMLinkToObj<RArcadeAO> done(this, &RArcadeAO::playedDone, 0);
   animation->setDoneCallback(&done, 0);
+  // Once done (its end step may still be running), it plays again from its start.
+  const bool playing = currentKey_ == playedKey;
   currentKey_ = playedKey;
   animation->setVisible(isVisible());
-  playOn(animation);
+  if (playing)
+    animation->playOn();
+  else
+    animation->playFromStart();
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <io.h>
 #include <omcrt.h>
 #include <windows.h>
 
@@ -21,7 +22,7 @@ struct CachedResourceRecord {
   std::string type;
   std::uint32_t keep = 0;
   std::unique_ptr<OMIStreamDLL16> stream;
-  std::unique_ptr<OMLink> pendingLink;
+  std::vector<std::unique_ptr<OMLink>> pendingLinks;
   std::uint32_t serial = 0;
 };
 
@@ -65,12 +66,21 @@ auto findCached(int id, const char* type)
   });
 }
 
-// Calls a record's pending link once: the link is taken off the record first, so that the
-// call may set a new one.
-void callPendingLink(std::unique_ptr<OMLink>& pending)
+// Every caching that waits keeps its own link: a second one on the same file or resource
+// takes nothing from the first.
+void addPendingLink(std::vector<std::unique_ptr<OMLink>>& pending, const OMLink* link)
 {
-  std::unique_ptr<OMLink> link = std::move(pending);
-  if (link) link->call();
+  if (link) pending.push_back(link->clone());
+}
+
+// Calls a record's pending links once each: they are taken off the record first, so that a
+// call may add new ones, or take the record away.
+void callPendingLinks(std::vector<std::unique_ptr<OMLink>>& pending)
+{
+  const std::vector<std::unique_ptr<OMLink>> links = std::move(pending);
+  pending.clear();
+  for (const auto& link : links)
+    link->call();
 }
 
 void raiseEvent(const char* event)
@@ -85,7 +95,7 @@ OMWord fileCached(OMWord serial)
   // The background caching holds the file's reference already: one more would keep the file
   // cached after its uncaching.
   lastCachedFile = record->name;
-  callPendingLink(record->pendingLink);
+  callPendingLinks(record->pendingLinks);
   raiseEvent("DLLCached");
   return 0;
 }
@@ -98,7 +108,7 @@ OMWord resourceCached(OMWord serial)
   CachedResourceRecord& record = **found;
   lastCachedResource = record.id;
   lastCachedType = record.type;
-  callPendingLink(record.pendingLink);
+  callPendingLinks(record.pendingLinks);
   raiseEvent("resourceCached");
   return 0;
 }
@@ -110,7 +120,7 @@ void forgetIfLastCached(const CachedResourceRecord& record)
 }
 
 // A record whose read is still in flight is detached from it and waited for, so that no
-// completion reaches a deleted record.
+// completion reaches a deleted record; what waited for that read is told it is over.
 void deleteCachedRecord(std::unique_ptr<CachedResourceRecord> record)
 {
   if (record->stream) {
@@ -118,11 +128,32 @@ void deleteCachedRecord(std::unique_ptr<CachedResourceRecord> record)
     record->stream->waitLoaded();
   }
   forgetIfLastCached(*record);
+  callPendingLinks(record->pendingLinks);
+}
+
+// After an uncaching the links of a read that no longer runs are called: nothing else would.
+void endPendingIfNotLoading(ResourceFileRecord& record)
+{
+  OMCachedFile* entry = findCachedFile(record.name.c_str());
+  if (!entry || !entry->isLoading()) callPendingLinks(record.pendingLinks);
 }
 
 std::string cachePathOf(const std::string& name)
 {
   return cacheDirectory + name;
+}
+
+// A copy in the cache folder goes with its cache entry: one would take a file's place there
+// and then delete it. A file already there under that name is left as it is, and the file is
+// cached where it lies.
+bool copyFindsItsPlaceFree(const std::string& name)
+{
+  const std::string path = cachePathOf(name);
+  struct _stat status {};
+  if (_stat(path.c_str(), &status) != 0) return true;
+  std::fprintf(stderr, "%s is in the way of the cache copy of %s, and stays: %s is read where it lies\n",
+               path.c_str(), name.c_str(), name.c_str());
+  return false;
 }
 
 bool isEndOfBlock(const std::string& line)
@@ -360,7 +391,7 @@ void cacheDLLNow(const char* name, std::uint32_t keep, int toCacheDirectory)
     entry->waitLoaded();
     return;
   }
-  if (toCacheDirectory)
+  if (toCacheDirectory && copyFindsItsPlaceFree(record->name))
     cacheFileAsCopy(record->name.c_str(), cachePathOf(record->name).c_str());
   else
     cacheFile(record->name.c_str());
@@ -378,14 +409,14 @@ void cacheDLL(const char* name, const OMLink* link, int priority, std::uint32_t 
   if (OMCachedFile* entry = findCachedFile(record->name.c_str())) {
     if (!link) return;
     if (entry->isLoading())
-      record->pendingLink = cloneLink(link);
+      addPendingLink(record->pendingLinks, link);
     else
       cloneLink(link)->call();
     return;
   }
-  record->pendingLink = cloneLink(link);
+  addPendingLink(record->pendingLinks, link);
   const OMLinkToBoundFct done(&fileCached, record->serial);
-  if (toCacheDirectory)
+  if (toCacheDirectory && copyFindsItsPlaceFree(record->name))
     cacheFileAsCopyInBackground(record->name.c_str(), cachePathOf(record->name).c_str(), &done,
                                 priority, 0);
   else
@@ -398,7 +429,7 @@ void uncacheDLL(const char* name)
   ResourceFileRecord* record = recordNamed(name);
   if (!record) return;
   if (record->keep == 0 && isFileCached(record->name.c_str())) uncacheFile(record->name.c_str());
-  record->pendingLink.reset();
+  endPendingIfNotLoading(*record);
 }
 
 void uncacheAllDLLs(int force)
@@ -406,8 +437,10 @@ void uncacheAllDLLs(int force)
   for (auto& record : registry) {
     const bool cached = isFileCached(record->name.c_str());
     if (cached && (record->keep == 0 || force != 0)) uncacheFile(record->name.c_str());
-    record->pendingLink.reset();
   }
+  // The links are called once the walk is done: they may uncache again.
+  for (std::size_t i = 0; i < registry.size(); ++i)
+    endPendingIfNotLoading(*registry[i]);
 }
 
 void cacheResource(int id, const char* type, const OMLink* link, std::uint32_t keep, int priority)
@@ -419,15 +452,21 @@ void cacheResource(int id, const char* type, const OMLink* link, std::uint32_t k
   auto cached = findCached(id, type);
   if (cached != cachedResources.end()) {
     CachedResourceRecord& record = **cached;
-    record.pendingLink = cloneLink(link);
+    addPendingLink(record.pendingLinks, link);
     if (!record.stream->isLoading())
-      callPendingLink(record.pendingLink);
+      callPendingLinks(record.pendingLinks);
     else
       requeueStreamRead(record.stream.get(), priority);
     return;
   }
   std::unique_ptr<OMIStream> stream = findResourceStream(id, type, -1);
   auto* resourceStream = dynamic_cast<OMIStreamDLL16*>(stream.get());
+  if (resourceStream && resourceStream->size() <= 0) {
+    // The map promises it, but the file does not give it (missing, damaged, cut short).
+    std::fprintf(stderr, "%s: no %s resource %u can be read from it; it is not cached\n",
+                 resourceStream->fileName().c_str(), type, unsigned(static_cast<std::uint16_t>(id)));
+    resourceStream = nullptr;
+  }
   if (!resourceStream) {
     if (link) cloneLink(link)->call();
     return;
@@ -438,7 +477,7 @@ void cacheResource(int id, const char* type, const OMLink* link, std::uint32_t k
   record->type = type;
   record->keep = keep;
   record->stream.reset(resourceStream);
-  record->pendingLink = cloneLink(link);
+  addPendingLink(record->pendingLinks, link);
   record->serial = nextSerial++;
   CachedResourceRecord* kept = record.get();
   cachedResources.push_back(std::move(record));
@@ -499,6 +538,9 @@ void shutdownResourcePort()
     if (lastCachedFile == record->name) lastCachedFile.clear();
   }
   registry.clear();
+  // Nothing is told at the end of the program.
+  for (auto& record : cachedResources)
+    record->pendingLinks.clear();
   uncacheAllResources();
   setResourceCacheDirectory(nullptr);
 }

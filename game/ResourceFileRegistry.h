@@ -46,7 +46,9 @@ struct ResourceFileRecord {
   std::uint32_t active = 0;
   std::uint32_t sticky = 0;
   std::uint32_t keep = 0;
-  std::unique_ptr<OMLink> pendingLink;
+  // The completion links of the cachings that wait for the file's background read, each
+  // called once.
+  std::vector<std::unique_ptr<OMLink>> pendingLinks;
   std::uint32_t serial = 0;  // what a background completion finds the record by
 };
 
@@ -55,8 +57,10 @@ const std::vector<std::unique_ptr<ResourceFileRecord>>& resourceFileRecords();
 const ResourceFileRecord* findResourceFileRecord(const char* name);
 
 // Activation and caching, by file name (any letter case) or by (id, type). A caching's link
-// is called once when the file or resource is ready, and at once when there is nothing to
-// cache (an unknown file, a resource no file holds), so that nobody waits for it for ever.
+// is called once when the file or resource is ready, at once when there is nothing to cache
+// (an unknown file, a resource no file holds or its file does not give, which standard error
+// names), and when an uncaching ends the read it waited for, so that nobody waits for ever.
+// Every caching that waits for one read keeps its own link.
 void activateDLL(const char* name, std::uint32_t sticky);
 void deactivateDLL(const char* name);
 void deactivateAllDLLs(int force);

@@ -137,9 +137,9 @@ OMStageWindow* scenePortStage()
 void addGlobalTimer(std::uint32_t periodSeconds, std::uint32_t retrySeconds, const char* name,
                     std::uint32_t flags)
 {
-  auto timer = std::make_unique<GlobalTimer>(periodSeconds * millisecondsPerSecond,
-                                             retrySeconds * millisecondsPerSecond, name, flags,
-                                             timeGetTime());
+  auto timer = std::make_unique<GlobalTimer>(std::uint64_t(periodSeconds) * millisecondsPerSecond,
+                                             std::uint64_t(retrySeconds) * millisecondsPerSecond,
+                                             name, flags, timeGetTime());
   const std::string event = timer->eventName();
   state().timers.push_back(std::move(timer));
   for (RScenePort* port : RScenePort::ports())

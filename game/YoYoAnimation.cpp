@@ -60,9 +60,10 @@ void YoYoAnimation::buildBackAndForth()
   }
 }
 
+// Played again from its end, the yo-yo goes round again.
 OMWord YoYoAnimation::playMember()
 {
-  resume();
+  playOn();
   return 1;
 }
 

@@ -123,7 +123,8 @@ void MoveAction::start()
   savedMode_ = animation_->frameNotificationMode();
   const OMLinkToObj<MoveAction> step(this, &MoveAction::stepFrame, 0);
   animation_->setFrameNotification(1, &step);
-  animation_->resume();
+  // One that has played to its end plays again from its start, or the move would never step.
+  animation_->playOn();
   moveToStart();
 }
 

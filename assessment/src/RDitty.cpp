@@ -183,7 +183,7 @@ bool RDitty::loadName(const std::string& name)
   return true;
 }
 
-bool RDitty::startName(const std::string& name)
+bool RDitty::startName(const std::string& name, bool* reported)
 {
   if (!openWaveOut(0)) return false;
   Channel& on = channel();
@@ -194,6 +194,7 @@ bool RDitty::startName(const std::string& name)
       // A resource that is not there ends the request at once; a missing file is quiet.
       if (sourceKind_ != waveFiles) {
         status_ = stopped;
+        if (reported) *reported = true;
         raise("finished");
       }
       return false;
@@ -339,6 +340,8 @@ OMWord RDitty::onFinished()
 {
   ++retired().reporting;
   const OMKeepAlive alive(this);
+  // An album's entry that is not there says itself that the album ended.
+  bool reported = false;
   if (status_ == playingSingle) {
     // The mixer has played every loop when it reports the end, so a counted repeat is done.
     const int repeat = channel().repeat;
@@ -350,15 +353,11 @@ OMWord RDitty::onFinished()
   } else if (status_ == playingAlbum) {
     switchChannel();
     const std::string next = listEntry(nextEntry_++);
-    const bool started = !next.empty() && startName(next);
-    // An entry that is not there reports the end at once, and its handler may drop the player.
-    if (alive.dropped()) {
-      --retired().reporting;
-      return 0;
-    }
-    status_ = started ? playingAlbum : stopped;
+    const bool started = !next.empty() && startName(next, &reported);
+    // Its handler may have dropped the player.
+    if (!alive.dropped()) status_ = started ? playingAlbum : stopped;
   }
-  const bool ended = status_ == stopped;
+  const bool ended = !alive.dropped() && !reported && status_ == stopped;
   --retired().reporting;
   if (ended) raise("finished");
   return 0;

@@ -61,7 +61,8 @@ class RDitty : public OMScriptableObject {
   void playRandom();
   // Pops names up to an empty one into the list.
   void readList();
-  bool startName(const std::string& name);
+  // True when the name started; `reported` is set when a missing resource raised "finished".
+  bool startName(const std::string& name, bool* reported = nullptr);
   bool loadName(const std::string& name);
   void attachLinks(OMWaveSound& sound, const Channel& channel);
   void releaseChannel(Channel& channel);

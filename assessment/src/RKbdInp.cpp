@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <vector>
 
-#include "framework/OMLinkToFct.h"
 #include "framework/OMLinkToObj.h"
 #include "framework/OMSystem.h"
 #include "framework/OMWindow.h"
@@ -23,13 +21,6 @@ constexpr std::array<const char*, 27> namedKeys = {
 
 OMWindow* listenWindow = nullptr;
 
-// The live objects in the order they took the key link.
-std::vector<RKbdInp*>& chain()
-{
-  static std::vector<RKbdInp*> objects;
-  return objects;
-}
-
 }  // namespace
 
 RKbdInp::RKbdInp()
@@ -42,30 +33,20 @@ RKbdInp::RKbdInp(const RKbdInp& other) : OMScriptableObject(other)
   listen();
 }
 
+// The link found goes back only while the stage holds this object's link; otherwise one made
+// later holds it, and it now leads on to what this one found.
 RKbdInp::~RKbdInp()
 {
-  auto& objects = chain();
-  const auto self = std::find(objects.begin(), objects.end(), this);
-  if (self == objects.end()) return;
-  if (self + 1 == objects.end()) {
-    // The newest: the window gets back what this one found.
-    if (listenWindow) listenWindow->setKeyDownLink(previous_.get());
-  } else {
-    // One made later holds a copy of this one's link: it inherits what this one found.
-    (*(self + 1))->previous_ = std::move(previous_);
-  }
-  objects.erase(self);
+  if (listenWindow && hold_ && hold_->holds(listenWindow->keyDownLink()))
+    listenWindow->setKeyDownLink(hold_->found());
 }
 
 void RKbdInp::listen()
 {
   if (!listenWindow) return;
-  previous_ = cloneLink(listenWindow->keyDownLink());
-  // One entry serves every object: a copy of the link that another listener keeps to give back
-  // later (the event source does) never names an object that is gone.
-  const OMLinkToFct link(&RKbdInp::keyEntry);
-  listenWindow->setKeyDownLink(&link);
-  chain().push_back(this);
+  hold_ = std::make_unique<OMLinkTakeover>(listenWindow->keyDownLink(),
+                                           OMLinkToObj<RKbdInp>(this, &RKbdInp::keyArrived));
+  listenWindow->setKeyDownLink(hold_->link().get());
 }
 
 std::unique_ptr<OMScriptableObject> RKbdInp::create()
@@ -76,7 +57,6 @@ std::unique_ptr<OMScriptableObject> RKbdInp::create()
 void RKbdInp::setListenWindow(OMWindow* window)
 {
   listenWindow = window;
-  if (!window) chain().clear();
 }
 
 std::unique_ptr<OMScriptableObject> RKbdInp::clone() const
@@ -90,12 +70,6 @@ void RKbdInp::registerMembers()
 {
   addEvent("keyPressed");
   addProperty("key", nullptr, OMLinkToObj<RKbdInp>(this, &RKbdInp::keyText, 0));
-}
-
-OMWord RKbdInp::keyEntry(OMWord)
-{
-  const auto& objects = chain();
-  return objects.empty() ? 0 : objects.back()->keyArrived();
 }
 
 OMWord RKbdInp::keyArrived()

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/OMLink.h"
+#include "framework/OMLinkTakeover.h"
 #include "framework/OMWord.h"
 #include "trinkets/src/OMScriptableObject.h"
 
@@ -11,7 +11,7 @@ class OMWindow;
 
 // Gives scripts the keys typed on the stage: "keyPressed" for every key, and "key" names the
 // last one. While it exists it holds the stage's key link; objects made one after another
-// chain, each keeping the link it found.
+// (and the event source) chain, each keeping the link it found, and leave in any order.
 class RKbdInp : public OMScriptableObject {
  public:
   RKbdInp();
@@ -30,12 +30,10 @@ class RKbdInp : public OMScriptableObject {
 
  private:
   void listen();
-  // The stage's key link: the newest object takes the key.
-  static OMWord keyEntry(OMWord);
   OMWord keyArrived();
   OMWord keyText(OMWord buffer);
 
-  std::unique_ptr<OMLink> previous_;
+  std::unique_ptr<OMLinkTakeover> hold_;
   std::uint32_t code_ = 0;
   bool control_ = false;
 };

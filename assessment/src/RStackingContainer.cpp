@@ -1,6 +1,7 @@
 #include "assessment/src/RStackingContainer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -107,9 +108,9 @@ int RStackingContainer::heldHeight() const
   return total;
 }
 
-int RStackingContainer::answerValue() const
+std::int64_t RStackingContainer::answerValue() const
 {
-  int sum = 0;
+  std::int64_t sum = 0;
   for (RAnswer* answer : answers()) {
     const char* value = answer->getProperty("value");
     if (value && *value) sum += std::atoi(value);
@@ -211,7 +212,9 @@ void RStackingContainer::onAnswerRemoved(RAnswer* answer)
 
 OMWord RStackingContainer::getAnswerValue(OMWord buffer)
 {
-  return writeNumber(buffer, answerValue());
+  std::snprintf(reinterpret_cast<char*>(buffer), resultBufferSize, "%lld",
+                static_cast<long long>(answerValue()));
+  return 1;
 }
 
 OMWord RStackingContainer::getDroppedSound(OMWord buffer)

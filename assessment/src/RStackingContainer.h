@@ -34,7 +34,8 @@ class RStackingContainer : public RContainer {
   bool isSolved() override;
 
   int stackTop() const { return stackTop_; }
-  int answerValue() const;
+  // The held answers' values, summed in 64 bits so that large values cannot wrap to the target.
+  std::int64_t answerValue() const;
 
  protected:
   void onAnswerPlaced(RAnswer* answer) override;

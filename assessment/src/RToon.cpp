@@ -151,7 +151,13 @@ void RToon::step()
     return;
   }
   current_ = from_;
-  if (playsLeft_ == -1 || --playsLeft_ > 0) return;
+  if (playsLeft_ == -1) return;
+  // A count below 1 (other than for ever) is spent by this run, as 0 is.
+  if (playsLeft_ > 1) {
+    --playsLeft_;
+    return;
+  }
+  playsLeft_ = 0;
   status_ = idle;
   raise("finished");
 }
@@ -172,10 +178,12 @@ void RToon::onMouseDown()
   raise(onDrawnPixel() ? "hit" : "rectHit");
 }
 
+// The stage raises "dblClick" on the trinket it hit, within the rectangle: off the drawn
+// pixels the press ends here, so that nothing is raised.
 void RToon::onDoubleClick()
 {
   OMAnimation::onDoubleClick();
-  if (onDrawnPixel()) raise("dblClick");
+  if (!onDrawnPixel()) grabInput(0, 0);
 }
 
 void RToon::onFlyOn()

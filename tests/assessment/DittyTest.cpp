@@ -101,6 +101,8 @@ TEST_F(DittyTest, RequestsPlayTheirSoundsWithTheirRepeatsAndReportTheEnd)
       // Held: loaded and not started; the same name then plays from the channel.
       {{"resSingle", "SFX", "3", "", "", "1"}, 0, {}, "3", 0},
       {{"resSingle", "SFX", "3"}, 100, {"start", "finished"}, "3", 0},
+      // An album whose next entry is not there ends there, and says so once.
+      {{"resAlbum", "SFX", "1", "99", "2", ""}, 100, {"start", "finished"}, "1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.request[0]) + " " + c.request[1]);

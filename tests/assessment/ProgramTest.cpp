@@ -24,6 +24,7 @@
 #include "assessment/src/RKbdInp.h"
 #include "assessment/src/SoundFlags.h"
 #include "framework/OMApp.h"
+#include "framework/OMLinkToFct.h"
 #include "omcrt.h"
 #include "framework/OMMemCanvas.h"
 #include "framework/OMNEFile.h"
@@ -631,14 +632,57 @@ TEST_F(ProgramTest, TheKeyboardObjectNamesKeysAndChainsOnTheStage)
   EXPECT_STREQ(first->getProperty("key"), "b");
   first.reset();
   EXPECT_EQ(stage->keyDownLink(), nullptr);
-  // The event source keeps the link it finds and gives it back when it goes: a keyboard object
-  // that went meanwhile must not be called by it (it was, after being freed).
-  auto listening = std::make_unique<RKbdInp>();
-  std::unique_ptr<OMScriptableObject> events(REvent::instance());
-  listening.reset();
-  events.reset();
-  host->typeKey('C');
-  omtest::runPasses(3, 20);
+}
+
+std::vector<std::string> keysHeard;
+OMWord hearKey(OMWord who)
+{
+  keysHeard.emplace_back(reinterpret_cast<const char*>(who));
+  return 1;
+}
+
+// Keyboard objects ("k") and the event source ("e") take the stage's key link in turn and leave
+// in every order: the newest one still there hears each key, and once all have gone the stage's
+// own link does again.
+TEST_F(ProgramTest, KeyListenersLeaveInAnyOrderWithoutCuttingTheOthersOff)
+{
+  stage->activate();
+  const OMLinkToFct own(&hearKey, reinterpret_cast<OMWord>("stage"));
+  stage->setKeyDownLink(&own);
+  const auto heard = [&] {
+    keysHeard.clear();
+    host->typeKey('A');
+    omtest::runPasses(3, 20);
+    return keysHeard;
+  };
+  const std::vector<std::vector<const char*>> made = {
+      {"k1", "e"}, {"e", "k1"}, {"k1", "e", "k2"}, {"k1", "k2", "e"}, {"e", "k1", "k2"}};
+  for (const auto& names : made) {
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    do {
+      std::vector<std::unique_ptr<OMScriptableObject>> listeners;
+      for (const char* name : names) {
+        listeners.emplace_back(*name == 'e' ? std::unique_ptr<OMScriptableObject>(REvent::instance())
+                                            : std::make_unique<RKbdInp>());
+        listeners.back()->registerMembers();
+        const OMLinkToFct hear(&hearKey, reinterpret_cast<OMWord>(name));
+        listeners.back()->connect("keyPressed", &hear, nullptr);
+      }
+      std::string dropped;
+      EXPECT_EQ(heard(), std::vector<std::string>{names.back()});
+      for (const std::size_t gone : order) {
+        listeners[gone].reset();
+        dropped += std::string(" ") + names[gone];
+        std::string newest = "stage";
+        for (std::size_t i = 0; i < names.size(); ++i)
+          if (listeners[i]) newest = names[i];
+        EXPECT_EQ(heard(), std::vector<std::string>{newest}) << "dropped" << dropped;
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+  stage->setKeyDownLink(nullptr);
 }
 
 TEST_F(ProgramTest, ThePictureLayerRestoresSavedAreasNewestFirst)

@@ -101,6 +101,17 @@ TEST_F(StackingContainerTest, AnswersPileUpFallDownAndSumToTheValue)
   EXPECT_TRUE(box.isSolved());
   box.removeAnswer(a.get());
   box.removeAnswer(b.get());
+
+  // The values add up in 64 bits: two of the largest and a 2 make no 0.
+  RStackingContainer zero(OMRect(100, 100, 200, 200), 1, 0, -1);
+  zero.bindClass("RStackingContainer");
+  auto big = answer(1, 2147483647), bigger = answer(2, 2147483647), two = answer(3, 2);
+  for (RAnswer* each : {big.get(), bigger.get(), two.get()})
+    zero.placeAnswer(each);
+  EXPECT_STREQ(zero.getProperty("answerValue"), "4294967296");
+  EXPECT_FALSE(zero.isSolved());
+  for (RAnswer* each : {two.get(), bigger.get(), big.get()})
+    zero.removeAnswer(each);
 }
 
 // The container holds the answers themselves, not the variables that named them: an answer

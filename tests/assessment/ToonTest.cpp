@@ -19,6 +19,7 @@
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
+#include "trinkets/src/rthread/YThread.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ OMWord countFinished(OMWord)
   return 1;
 }
 
-// ASEQ 300 at 30 frames a second and 301 at 0: six frames of 20 x 20, each its own colour.
+// ASEQ 300 at 30 frames a second and 301 at 0: six frames of 20 x 20, each its own colour;
+// 302 a picture for the stage, 303 a frame with a clear border, 304 a frame that holds.
 class ToonTest : public ::testing::Test, public AssessmentProgram {
  protected:
   ToonTest()
@@ -53,6 +55,11 @@ class ToonTest : public ::testing::Test, public AssessmentProgram {
     bordered.addImage(20, 20, 50, 5);
     bordered.addSequence({OMFrameEntry{0, 0, 0, 0}});
     ao.add("ASEQ", "303", bordered.build());
+    // One frame that holds at the end.
+    omtest::AnimationBuilder held(8);
+    held.addImage(20, 20, 60);
+    held.addSequence({OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, OMFrameEntry::hold, 0}});
+    ao.add("ASEQ", "304", held.build());
     writeResourceFile("ao.rsc", ao);
     work.write(
         "PLSDescriptor.txt",
@@ -100,6 +107,8 @@ TEST_F(ToonTest, RunsPlayTheirFramesAndTheRateSetsTheStep)
       {{"1", "5", "2", "0"}, {1, 2, 3, 4, 5, 1, 2, 3, 4, 5}, 1, 1},
       {{"3", "3", "0", "0"}, {3}, 0, 3},
       {{"4", "2", "1", "0"}, {4, 3, 2}, 1, 4},
+      // A count below 1 is one run, however far below.
+      {{"1", "2", "-2147483648", "0"}, {1, 2}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0]);
@@ -142,8 +151,9 @@ OMWord note(OMWord name)
   return 1;
 }
 
-// A press on a drawn pixel is a hit, one beside it in the rectangle a rectangle hit; a stamp
-// leaves the frame in the stage's background.
+// A press on a drawn pixel is a hit, one beside it in the rectangle a rectangle hit, and a
+// double click only on a drawn pixel a "dblClick"; a stamp leaves the frame in the stage's
+// background.
 TEST_F(ToonTest, PressesTellPixelsFromTheRectangleAndAStampStays)
 {
   std::unique_ptr<OMScriptableObject> made =
@@ -163,6 +173,13 @@ TEST_F(ToonTest, PressesTellPixelsFromTheRectangleAndAStampStays)
     passes(100, 20);  // apart, so that no two make a double click
   }
   EXPECT_EQ(events, (std::vector<std::string>{"hit", "rectHit"}));
+  // A double click is its first press, then "dblClick" once, on a drawn pixel only.
+  for (const OMPoint at : {OMPoint(110, 110), OMPoint(101, 101)}) {
+    host->click(stage.left + at.x, stage.top + at.y);
+    host->click(stage.left + at.x, stage.top + at.y);
+    passes(100, 20);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"hit", "rectHit", "hit", "dblClick", "rectHit"}));
 
   YNativeFunction* scene = findScriptFunction("Scene");
   ASSERT_NE(scene, nullptr);
@@ -175,6 +192,41 @@ TEST_F(ToonTest, PressesTellPixelsFromTheRectangleAndAStampStays)
   made->callMethod("stamp", scriptArgTerminator);
   EXPECT_EQ(omtest::canvasPixel(*canvas, 110, 110), 50u);
   EXPECT_EQ(omtest::canvasPixel(*canvas, 101, 101), 7u) << "the clear border leaves the picture";
+}
+
+// The program's animated classes started again from inside their own end play again and end
+// again, as often as they are asked; the move is started again on an animation that has
+// played to its end.
+TEST_F(ToonTest, EachAnimatedClassStartedAgainFromItsOwnEndPlaysAgain)
+{
+  const struct {
+    const char* name;
+    const char* made;  // "o" raises the end
+    const char* end;
+    const char* then;  // after the end is connected
+    const char* again;
+  } rows[] = {
+      {"a cartoon", "o=RToon 100 100 300 1 0 0\rplay o startToon 0 2 1 0\r", "finished", "",
+       "play o startToon 0 2 1 0"},
+      {"an animation held at its end", "o=RAnimation 100 100 304\r", "paused", "",
+       "play o play"},
+      {"a move", "p=RAnimation 0 0 300\rt=RAnimation 200 200 304\ro=RQueue\r"
+       "play o add MoveXAction \"p\" \"t\" 0 5 0 25\r",
+       "finished", "pause 1\rplay o start\r", "play o start"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    work.write("debug.txt", "");
+    writeScript("again.mps", std::string("n=0\r") + row.made + "set o " + row.end + " again\r" +
+                                 row.then +
+                                 "wait\rprocedure again\r[\r  n=n+1\r  say end n\r  if n<4\r    " +
+                                 row.again + "\r]\r");
+    YThread* thread = assessmentThread();
+    ASSERT_TRUE(thread->load("again.mps"));
+    thread->start();
+    passes(400);
+    EXPECT_EQ(said(), (std::vector<std::string>{"end 1", "end 2", "end 3", "end 4"}));
+  }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 //   - a script's "pause": its time on the program's clock; while the program is inactive the
 //     clock waits with it, and the pause ends once it is active again
 //   - "play OBJECT ... }": the object's completion: an animation's end, hold or last repeat,
-//     and its stop at the end of a sequence played once
+//     and its stop at the end of a sequence played once; no other object reports one (a
+//     sound, a timer, a cartoon, a character's animation, a music player): only resuming all
+//     threads ends the wait
 //   - a queue's or composite's step: a delay its time (paused time not counted); an animation
 //     action its animation or its sound; a sound action its sound; a movie action its movie; a
 //     cache action the resource port's report; a step that cannot play ends at once

@@ -379,6 +379,11 @@ TEST_F(OMWaveSoundTest, HeadersGiveLengthRateAndDataOffset)
        false},
       {"stereo refused", wavewriter::waveImageOfFormat(1, 2, 8, 11025, samples), 0, 0, 11025,
        false},
+      // One rule for rates nothing can play at: 0, and above 192,000 Hz, play at 11,025 Hz.
+      {"riff at 0 Hz", wavewriter::waveImage(0, samples), 22050, 44, 11025, true},
+      {"riff above 192 kHz", wavewriter::waveImage(192001, samples), 22050, 44, 11025, true},
+      {"riff at 192 kHz", wavewriter::waveImage(192000, samples), 22050, 44, 192000, true},
+      {"format 1 at 0 Hz", wavewriter::soundResource(1, false, 0, samples), 22050, 42, 11025, true},
       {"unknown", Bytes(100, 9), 0, 0, 11025, false},
       {"empty", Bytes(), 0, 0, 11025, false},
   };

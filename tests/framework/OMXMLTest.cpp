@@ -228,8 +228,9 @@ TEST(OMXMLDocument, MalformedInputStopsWithAnError)
 }
 
 // A double quote that no other closes ends at the bound of its scan: the next "<" for text,
-// the tag's end for names and values. The writer of stored files escapes nothing, so a value
-// holding one quote reads so and the elements after it stay.
+// the tag's end for names and values. The writer escapes the quotes of what it stores, but a
+// file written by hand may hold a lone one: a value holding it reads so and the elements after
+// it stay.
 TEST(OMXMLDocument, ALoneQuoteEndsWhereItsScanEnds)
 {
   const struct {

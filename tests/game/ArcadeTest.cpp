@@ -24,6 +24,9 @@ constexpr int blockImage = 61;   // 40 x 40, shown for ever
 constexpr int figureImage = 62;  // 20 x 20, shown for ever: an actor's main animation
 constexpr int onceImage = 63;    // 20 x 20, held after its frame: it ends (63 to 68)
 constexpr int cannonImage = 70;  // five frames of 40 x 40
+constexpr int stopImage = 71;    // 20 x 20, stops after its frame
+constexpr int yoYoImage = 72;    // two frames between holds
+constexpr int heldThenOnImage = 73;  // a frame, a hold, a frame
 
 class ArcadeTest : public globalfn::GlobalFunctionsTest {
  protected:
@@ -35,6 +38,19 @@ class ArcadeTest : public globalfn::GlobalFunctionsTest {
     writer.add("ASEQ", std::to_string(figureImage), square(20, OMFrameEntry::loop));
     for (int id = onceImage; id < onceImage + 6; ++id)
       writer.add("ASEQ", std::to_string(id), square(20, OMFrameEntry::hold, id - 60));
+    writer.add("ASEQ", std::to_string(stopImage), square(20, OMFrameEntry::end, 5));
+    omtest::AnimationBuilder yoYo;
+    for (std::uint8_t colour : {3, 4})
+      yoYo.addImage(20, 20, colour);
+    yoYo.addSequence({OMFrameEntry{0, 0, OMFrameEntry::hold, 0}, OMFrameEntry{0, 0, 0, 0},
+                      OMFrameEntry{0, 0, 1, 0}, OMFrameEntry{0, 0, OMFrameEntry::hold, 0}});
+    writer.add("ASEQ", std::to_string(yoYoImage), yoYo.build());
+    omtest::AnimationBuilder onAfterHold;
+    for (std::uint8_t colour : {3, 4})
+      onAfterHold.addImage(20, 20, colour);
+    onAfterHold.addSequence({OMFrameEntry{0, 0, 0, 0}, OMFrameEntry{0, 0, OMFrameEntry::hold, 0},
+                             OMFrameEntry{0, 0, 1, 0}});
+    writer.add("ASEQ", std::to_string(heldThenOnImage), onAfterHold.build());
     omtest::AnimationBuilder cannon;
     std::vector<OMFrameEntry> frames;
     for (int i = 0; i < 5; ++i)
@@ -403,6 +419,41 @@ TEST_F(ActorTest, FidgetsAndPlayedAnimations)
   }
   run("z=RArcadeAO 0 10 10 0 5\rget z frame f\rsay f\rplay z playAnim 999 0 0\r");
   EXPECT_EQ(newLines(), (Lines{"-1"}));
+}
+
+// Each animated class started again from inside its own end plays again and ends again, as
+// often as it is asked, and rests on its picture after the last end.
+TEST_F(ActorTest, EveryAnimationStartedAgainFromItsOwnEndPlaysAgain)
+{
+  const struct {
+    const char* name;
+    const char* made;  // "o", playing
+    const char* end;   // the event of its end
+    const char* again;
+  } rows[] = {
+      {"an animation held at its end", "o=RAnimation 100 100 63\r", "paused", "play o play"},
+      {"a yo-yo", "o=YoYoAnimation 72\rplay o play\r", "paused", "play o play"},
+      {"an arcade actor", "o=RArcadeAO 62 100 100 5 5\rplay o playAnim 68 0 0\r", "animDone",
+       "play o playAnim 68 0 0"},
+      {"an arcade actor whose animation goes on after its hold",
+       "o=RArcadeAO 62 100 100 5 5\rplay o playAnim 73 0 0\r", "animDone",
+       "play o playAnim 73 0 0"},
+      {"an arcade actor, from a timer after its end",
+       "o=RArcadeAO 62 100 100 5 5\rt=RTimer 200\rset t execute later\r"
+       "play o playAnim 73 0 0\r",
+       "animDone", "play t start"},
+      {"a character", "o=RCharacter 62 100 100 5\rplay o playAnim 71 1\r", "finished",
+       "play o playAnim 71 1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    run(std::string("n=0\r") + row.made + "set o " + row.end + " again\r",
+        std::string("procedure again\r[\r  n=n+1\r  say end n\r  if n<4\r    ") + row.again +
+            "\r]\rprocedure later\r[\r  play t pause\r  play o playAnim 73 0 0\r]\r");
+    passes(300, 10);
+    EXPECT_EQ(newLines(), (Lines{"end 1", "end 2", "end 3", "end 4"}));
+    run("drop o\rdrop t\r");
+  }
 }
 
 // Keys and background clicks still reach the scene port through one actor or two, dropped in

@@ -25,6 +25,7 @@
 #include "trinkets/lib/RPButton.h"
 #include "trinkets/lib/RSmackerMovie.h"
 #include "trinkets/lib/RText.h"
+#include "trinkets/src/Action.h"
 #include "trinkets/src/AnimAction.h"
 #include "trinkets/src/OMCursorTrinket.h"
 #include "trinkets/src/OMSParameter.h"
@@ -401,4 +402,77 @@ TEST_F(GameResourcesTest, CacheActionsWorkOnTheRegistry)
   EXPECT_FALSE(isFileCached("all.rsc"));
   shutdownResources();
   EXPECT_EQ(ResourceCachePort::installed(), nullptr);
+}
+
+// Every cache action that waits gets its report: two on one file or resource, a composite of
+// two, one of two halted (keeping the read or uncaching), and one whose resource the map
+// promises but the file does not give, which ends at once and is named on standard error.
+TEST_F(GameResourcesTest, EveryWaitingCacheActionEnds)
+{
+  writeCD("RSC/all.rsc", {{"WAVE", 5, "wave5"}});
+  cd.write("RSC/resource.map", "2\nall.rsc\nWAVE 5\nWAVE 499\nENDFILE\n");
+  ASSERT_TRUE(initResources());
+  const std::string queues = "q=RQueue\rset q finished doneQ\rr=RQueue\rset r finished doneR\r";
+  // Events raised inside a call by name are not delivered: an end that comes at once comes from
+  // a queue's step after a delay, and the halt from the program, as a close would.
+  const struct {
+    const char* name;
+    std::string lines;
+    std::vector<std::string> said;
+    bool haltQ = false;
+  } rows[] = {
+      {"a resource the file does not give",
+       queues + "play q add DelayAction 10\rplay q add CacheResourceAction 499 WAVE 1\r"
+                "play q start\r",
+       {"d1"}},
+      {"two on one file",
+       queues + "play q add CacheDLLAction \"all.rsc\" 1\rplay r add CacheDLLAction \"all.rsc\" 1\r"
+                "play q start\rplay r start\r",
+       {"d1", "d2"}},
+      {"a composite of two",
+       "c=RCompositeAction\rset c finished doneQ\rplay c add CacheDLLAction \"all.rsc\" 1\r"
+       "play c add CacheDLLAction \"all.rsc\" 1\rplay c start\r",
+       {"d1"}},
+      {"one of two halted",
+       queues + "play q add CacheDLLAction \"all.rsc\" 1\rplay r add CacheDLLAction \"all.rsc\" 1\r"
+                "play q start\rplay r start\r",
+       {"d2"},
+       true},
+      {"one of two halted, uncaching",
+       queues + "play q add CacheDLLAction \"all.rsc\" 1 0 0 1\r"
+                "play r add CacheDLLAction \"all.rsc\" 1\rplay q start\rplay r start\r",
+       {"d2"},
+       true},
+      {"two on one resource",
+       queues + "play q add CacheResourceAction 5 WAVE 1\rplay r add CacheResourceAction 5 WAVE 1\r"
+                "play q start\rplay r start\r",
+       {"d1", "d2"}},
+      {"one of two on a resource halted, uncaching",
+       queues + "play q add CacheResourceAction 5 WAVE 0\rplay r add CacheResourceAction 5 WAVE 0\r"
+                "play q start\rplay r start\r",
+       {"d2"},
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    stage.folder().write("debug.txt", "");
+    testing::internal::CaptureStderr();
+    runScript("debug\ru=RResourcePort\rplay u uncacheAllDLLs 1\rplay u uncacheResources\r" +
+              row.lines +
+              "wait\rprocedure doneQ\r[\r  say d1\r]\rprocedure doneR\r[\r  say d2\r]\r");
+    if (row.haltQ) dynamic_cast<Action&>(*scriptVariables.getObjectByName("q")).halt();
+    // The reads run on worker threads, in real time: a loaded machine may take seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (stage.debugLines().size() < row.said.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+      stage.passes(1, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stage.passes(20, 10);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stage.debugLines(), row.said);
+    EXPECT_EQ(said.find("all.rsc: no WAVE resource 499") != std::string::npos,
+              row.lines.find("499") != std::string::npos)
+        << said;
+  }
 }

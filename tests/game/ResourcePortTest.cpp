@@ -165,6 +165,34 @@ TEST_F(ResourcePortTest, MethodsActivateCacheAndUncacheFiles)
   EXPECT_EQ(port->clone(), nullptr);
 }
 
+// A copy into the cache folder never takes the place of a file that is already there under
+// that name (it would go with the cache entry): the file is cached where it lies, and standard
+// error says so. At once or in the background.
+TEST_F(ResourcePortTest, ACacheCopyLeavesAFileInItsWayAlone)
+{
+  for (const char* background : {"0", "1"}) {
+    SCOPED_TRACE(background);
+    work.write("small.rsc", "the player's own file");
+    testing::internal::CaptureStderr();
+    run(std::string("p=RResourcePort\rplay p cacheDLL \"small.rsc\" ") + background + " 0 1\r");
+    EXPECT_TRUE(passUntil([] {
+      const OMCachedFile* entry = findCachedFile("small.rsc");
+      return entry && !entry->isLoading();
+    }));
+    {
+      const std::unique_ptr<OMIStream> stream = findResourceStream(4, "ASEQ", -1);
+      ASSERT_NE(stream, nullptr);
+      std::vector<std::uint8_t> bytes;
+      readStreamBytes(*stream, bytes);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "four");
+    }
+    run("play p uncacheDLL \"small.rsc\"\r");
+    EXPECT_FALSE(isFileCached("small.rsc"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("small.rsc"), std::string::npos);
+    EXPECT_EQ(omtest::readHostFile(work / "small.rsc"), "the player's own file");
+  }
+}
+
 // Background caching reports to every port, in the order the ports were made; a port made
 // later still reports the last file; the cached resources go with "uncacheResources".
 TEST_F(ResourcePortTest, BackgroundCompletionsRaiseEventsOnEveryPort)

@@ -259,7 +259,9 @@ TEST_F(ResourceRegistryTest, BackgroundCachingCompletesWithLinkAndEvent)
   EXPECT_EQ(lastCachedResourceId(), 0);
 }
 
-TEST_F(ResourceRegistryTest, AResourceLeftWhileItsReadIsInFlightNeverCompletes)
+// A resource uncached while its read runs tells what waited for it, at once, that the wait is
+// over; neither it nor the file cached up to the shut-down reports anything later.
+TEST_F(ResourceRegistryTest, AResourceLeftWhileItsReadIsInFlightEndsItsWaitAndNothingMore)
 {
   const std::string big = pattern(400000, 5);
   restest::writeResourceFile(work, "RSC/big.rsc", {{"BK16", 9, big}, {"BK16", 10, big}});
@@ -272,6 +274,8 @@ TEST_F(ResourceRegistryTest, AResourceLeftWhileItsReadIsInFlightNeverCompletes)
   cacheResource(10, "BK16", &link, 1, 0);
   uncacheResource(9, "BK16");
   EXPECT_EQ(cachedResourceCount(), 1);
+  EXPECT_EQ(happenings, std::vector<std::string>{"link 1"});
+  happenings.clear();
   // The file's own caching ends with the registry while its job runs.
   cacheDLL("big.rsc", &link, 0, 0, 0);
   shutdownResourcePort();

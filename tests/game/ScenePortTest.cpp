@@ -344,17 +344,19 @@ TEST_F(ScenePortTest, APauseHoldsTheMusicAndItsFadeUntilTheLastEnd)
 }
 
 // Timers of a second on ports made before and after them; disables count; a timer with flags
-// 2 waits while the button is held on the stage, and only its own press holds it.
+// 2 waits while the button is held on the stage, and only its own press holds it. Periods past
+// 2^31 milliseconds are far off, not due at once.
 TEST_F(ScenePortTest, GlobalTimersExpireOnEveryPortUnlessDisabledOrHeld)
 {
-  std::string connect = logEvents("a", {"tickEvent"});
+  std::string connect = logEvents("a", {"tickEvent", "farEvent", "fartherEvent"});
   connect += logEvents("c", {"tickEvent"});
   connect += logEvents("b", {"holdEvent"});
   // A press before the timers exist: its release must not count for them.
   host_.pressButton(600, 400);
   settle();
   run("a=RScenePort\rb=RScenePort\rplay a addGlobalTimer 1 1 tick\r"
-      "play b addGlobalTimer 1 1 hold 2\rc=RScenePort\r" +
+      "play b addGlobalTimer 1 1 hold 2\rc=RScenePort\r"
+      "play a addGlobalTimer 2147484 1 far\rplay a addGlobalTimer -1 1 farther\r" +
       connect);
   const std::uint32_t start = omhost::clockMilliseconds();
 

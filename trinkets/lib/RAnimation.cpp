@@ -355,7 +355,7 @@ OMWord RAnimation::pauseMember()
 
 OMWord RAnimation::playMember()
 {
-  resume();
+  playOn();
   return 1;
 }
 

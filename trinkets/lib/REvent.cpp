@@ -47,19 +47,19 @@ std::unique_ptr<OMScriptableObject> REvent::create()
 REvent::REvent(OMTrinketWindow* host) : host_(host)
 {
   if (host_) {
-    const auto keep = [](OMLink* link) { return link ? link->clone() : nullptr; };
-    savedKeyLink_ = keep(host_->keyDownLink());
-    const OMLinkToFct key(&REvent::keyLinkEntry);
-    host_->setKeyDownLink(&key);
+    keyHold_ = std::make_unique<OMLinkTakeover>(host_->keyDownLink(),
+                                                OMLinkToFct(&REvent::keyLinkEntry));
+    host_->setKeyDownLink(keyHold_->link().get());
   }
 }
 
 REvent::~REvent()
 {
-  // A host that is gone (or replaced) takes nothing back.
-  if (host_ && OMTrinketWindow::mainHost() == host_) {
-    host_->setKeyDownLink(savedKeyLink_.get());
-  }
+  // A host that is gone (or replaced) takes nothing back, nor one whose link another listener
+  // took over since: that one holds this one's link, which now leads on to what was found.
+  if (host_ && OMTrinketWindow::mainHost() == host_ && keyHold_->holds(host_->keyDownLink()))
+    host_->setKeyDownLink(keyHold_->found());
+  keyHold_.reset();
   removeTimeOutTask();
   if (instance_ == this) instance_ = nullptr;
 }

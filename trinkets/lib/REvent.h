@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/OMLink.h"
+#include "framework/OMLinkTakeover.h"
 #include "framework/OMPoint.h"
 #include "framework/OMTask.h"
 #include "trinkets/src/OMScriptableObject.h"
@@ -12,7 +13,8 @@ class OMTrinketWindow;
 
 // The program's one event source: it takes over the main host's key link and turns keys, and
 // a period without activity, into script events. It is never drawn. The key link it replaced
-// goes back to the host when it is destroyed. A trinket host routes presses and moves to its
+// goes back to the host when it is destroyed, or, when another listener has taken the link
+// over since, leads on from the link that listener keeps. A trinket host routes presses and moves to its
 // trinkets, so on it "mouseDown" and "mouseMoved" stay silent and a press is no activity; the
 // host's own press and move links stay with whoever set them.
 class REvent : public OMScriptableObject {
@@ -56,7 +58,7 @@ class REvent : public OMScriptableObject {
   OMWord startMember();
 
   OMTrinketWindow* host_;
-  std::unique_ptr<OMLink> savedKeyLink_;
+  std::unique_ptr<OMLinkTakeover> keyHold_;
   std::unique_ptr<OMTask> timeOutTask_;
   std::int32_t timeOut_ = 0;
   std::uint32_t lastActivityTime_ = 0;

@@ -305,6 +305,7 @@ void OMAnimation::setSequence(int index, int force)
   const int originY = y() - (old ? old->y : 0);
   sequence_ = index;
   index_ = 0;
+  restsAtEnd_ = false;
   const int first = firstDisplayableFrom(0);
   shownIndex_ = first >= 0 ? first : 0;
   if (first < 0) return;
@@ -320,6 +321,7 @@ void OMAnimation::setSequence(int index, int force)
 void OMAnimation::setFrameIndex(int index, int force)
 {
   if (!entries()) return;
+  restsAtEnd_ = false;
   index = std::clamp(index, 0, lastIndex());
   if (index == index_ && !force) return;
   index_ = index;
@@ -389,6 +391,7 @@ void OMAnimation::tick()
   due_ = base + static_cast<std::uint32_t>(frameDuration());
 
   StepGuard guard(this);
+  restsAtEnd_ = false;
   bool displayable = false;
   // A sequence of codes only would go round for ever: two rewinds without a picture end it.
   // So do more codes than two walks through the sequence, as when a procedure that its end
@@ -445,8 +448,8 @@ bool OMAnimation::passEntry(int move, StepGuard& guard)
 bool OMAnimation::lastRepeat(StepGuard& guard)
 {
   state_ = paused;
-  sequenceEnded();
-  if (guard.destroyed()) return false;
+  restsAtEnd_ = true;
+  if (!endedInPlace(guard)) return false;
   if (!passEntry(0, guard)) return false;
   const OMFrameEntry* all = entries();
   int i = index_ - 1;
@@ -487,8 +490,7 @@ bool OMAnimation::handleCode(const OMFrameEntry& entry, StepGuard& guard)
   if (code == OMFrameEntry::hold) {
     if (repeat_ == 0) {
       state_ = paused;
-      sequenceEnded();
-      if (guard.destroyed()) return false;
+      if (!endedInPlace(guard)) return false;
     }
     return passEntry(1, guard);
   }
@@ -508,6 +510,15 @@ bool OMAnimation::handleCode(const OMFrameEntry& entry, StepGuard& guard)
   }
   if (!passEntry(1, guard)) return false;
   return state_ == playing;
+}
+
+// What the end calls may start the animation again or send it to a frame: the place it is
+// given then stands, and the step of the end goes no further.
+bool OMAnimation::endedInPlace(StepGuard& guard)
+{
+  const int index = index_, sequence = sequence_;
+  sequenceEnded();
+  return !guard.destroyed() && index_ == index && sequence_ == sequence;
 }
 
 void OMAnimation::sequenceEnded()
@@ -567,6 +578,35 @@ void OMAnimation::rewind()
   pause();
   const int first = firstDisplayableFrom(0);
   if (first >= 0) setFrameIndex(first, 1);
+}
+
+void OMAnimation::playOn()
+{
+  if (hasPlayedToItsEnd())
+    playFromStart();
+  else
+    resume();
+}
+
+void OMAnimation::playFromStart()
+{
+  // The first picture moves the trinket: a hover handler may drop it.
+  const OMKeepAlive hold(this);
+  rewind();
+  if (!hold.dropped()) restartTiming();
+}
+
+bool OMAnimation::hasPlayedToItsEnd() const
+{
+  if (state_ == stopped) return true;
+  const OMFrameEntry* all = entries();
+  if (state_ != paused || !all) return false;
+  if (restsAtEnd_ || index_ >= lastIndex()) return true;
+  if (all[index_].image != OMFrameEntry::hold) return false;
+  for (int i = index_ + 1; i < lastIndex(); ++i) {
+    if (all[i].isDisplayable() || all[i].image == OMFrameEntry::loop) return false;
+  }
+  return true;
 }
 
 void OMAnimation::resume()
@@ -1343,6 +1383,6 @@ OMWord OMAnimation::unstampMember()
 
 OMWord OMAnimation::defaultMember()
 {
-  resume();
+  playOn();
   return 1;
 }

@@ -57,6 +57,13 @@ class OMAnimation : public OMTrinket {
   virtual void restartTiming();
   virtual void rewind();
   virtual void resume();
+  // Plays on from where it rests; one that has played to its end (stopped there, resting after
+  // its last repeat, or paused on a hold that only the end follows) starts again from its first
+  // picture, since playing on would only end it again.
+  void playOn();
+  bool hasPlayedToItsEnd() const;
+  // Plays from the first picture.
+  void playFromStart();
   virtual void pause();
   virtual void setDrawDirection(int direction);
   virtual void addSequence(const OMFrameEntry* entries);
@@ -217,6 +224,8 @@ class OMAnimation : public OMTrinket {
   // Passes the current entry, moving on when `move` is set; false when the animation died.
   bool passEntry(int move, StepGuard& guard);
   bool lastRepeat(StepGuard& guard);
+  // Runs the end of the sequence; false when it dropped the animation or placed it anew.
+  bool endedInPlace(StepGuard& guard);
   int firstDisplayableFrom(int index) const;
   OMAnimationImage image(int index) const;
   // The image's top-left corner on the host, from the trinket's rectangle.
@@ -257,6 +266,8 @@ class OMAnimation : public OMTrinket {
   int waitForSound_ = defaultAnimationWaitForSound;
   int soundsInProgress_ = 0;
   int endPending_ = 0;
+  // Resting on its last picture after its last repeat, until it moves on or is placed.
+  bool restsAtEnd_ = false;
   int frameNotificationFlag_ = 0;
   std::array<std::uint32_t, 256> colorTable_{};
   int repeat_ = 0;
