@@ -205,11 +205,13 @@ TEST_F(ToonTest, EachAnimatedClassStartedAgainFromItsOwnEndPlaysAgain)
     const char* end;
     const char* then;  // after the end is connected
     const char* again;
+    int ends = 4;
   } rows[] = {
       {"a cartoon", "o=RToon 100 100 300 1 0 0\rplay o startToon 0 2 1 0\r", "finished", "",
        "play o startToon 0 2 1 0"},
+      // "play" plays on from the hold, into the end of the sequence: it stops there.
       {"an animation held at its end", "o=RAnimation 100 100 304\r", "paused", "",
-       "play o play"},
+       "play o play", 1},
       {"a move", "p=RAnimation 0 0 300\rt=RAnimation 200 200 304\ro=RQueue\r"
        "play o add MoveXAction \"p\" \"t\" 0 5 0 25\r",
        "finished", "pause 1\rplay o start\r", "play o start"},
@@ -225,7 +227,8 @@ TEST_F(ToonTest, EachAnimatedClassStartedAgainFromItsOwnEndPlaysAgain)
     ASSERT_TRUE(thread->load("again.mps"));
     thread->start();
     passes(400);
-    EXPECT_EQ(said(), (std::vector<std::string>{"end 1", "end 2", "end 3", "end 4"}));
+    const std::vector<std::string> ends{"end 1", "end 2", "end 3", "end 4"};
+    EXPECT_EQ(said(), std::vector<std::string>(ends.begin(), ends.begin() + row.ends));
   }
 }
 

@@ -355,7 +355,7 @@ OMWord RAnimation::pauseMember()
 
 OMWord RAnimation::playMember()
 {
-  playOn();
+  resume();
   return 1;
 }
 

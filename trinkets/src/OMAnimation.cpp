@@ -1383,6 +1383,6 @@ OMWord OMAnimation::unstampMember()
 
 OMWord OMAnimation::defaultMember()
 {
-  playOn();
+  resume();
   return 1;
 }
