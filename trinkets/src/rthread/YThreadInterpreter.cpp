@@ -563,6 +563,7 @@ void YThread::doCall(const std::uint16_t* run)
     const char* text = variable->getText(&length);
     if (length > 0 && text[0] == '+') break;
     YVariable* named = scriptVariables.at(scriptVariables.find(text, length));
+    if (named) named = named->resolved();
     if (!named || named == variable) break;
     variable = named->followed();
   }
@@ -879,6 +880,7 @@ bool YThread::dumpState(const std::uint16_t* run, int& k)
     int length = 0;
     const char* text = named->getText(&length);
     YVariable* variable = scriptVariables.at(scriptVariables.find(text, length));
+    if (variable) variable = variable->resolved();
     if (variable) variable->reset(true);
     return true;
   }
