@@ -104,6 +104,7 @@ OMAnimation::OMAnimation(const OMAnimation& other)
     : OMTrinket(other),
       data_(other.data_),
       frameDuration_(other.frameDuration_),
+      frameRate_(other.frameRate_),
       useEmbedded_(other.useEmbedded_),
       soundOn_(other.soundOn_),
       waitForSound_(other.waitForSound_),
@@ -188,6 +189,7 @@ void OMAnimation::parseResource(int id)
 void OMAnimation::commonSetUp(int x, int y)
 {
   allAnimations().add(this);
+  frameRate_ = static_cast<std::uint8_t>(data_->header.frameRate);
   for (int s = 0; s < data_->header.sequenceCount; ++s) {
     Sequence sequence;
     sequence.shared = data_->header.sequenceTable[s];
@@ -330,8 +332,11 @@ int OMAnimation::frameNumber() const
 {
   const OMFrameEntry* all = entries();
   if (!all) return 0;
+  // While it plays the entry counted is the one on the screen; stopped, the current one,
+  // where the stop (at the end, or by a stamp) left it.
+  const int counted = state_ == stopped ? index_ : shownIndex_;
   int count = 0;
-  for (int i = 0; i <= shownIndex_ && i < lastIndex(); ++i)
+  for (int i = 0; i <= counted && i < lastIndex(); ++i)
     count += all[i].isDisplayable();
   return count;
 }
@@ -365,8 +370,8 @@ int OMAnimation::imageHeight(int index) const
 
 int OMAnimation::frameDuration()
 {
-  if (data_->header.frameRate) {
-    if (frameDuration_ < 0) frameDuration_ = 1000 / data_->header.frameRate;
+  if (frameRate_) {
+    if (frameDuration_ < 0) frameDuration_ = 1000 / frameRate_;
     return frameDuration_;
   }
   const OMFrameEntry* entry = frameEntry(-1);
@@ -765,9 +770,10 @@ void OMAnimation::goToFrame(int number, int force)
   pause();
 }
 
-void OMAnimation::setDrawDirection(int direction)
+void OMAnimation::setDrawDirection(int value)
 {
-  direction &= 7;
+  // The byte is kept whole; drawing looks at its three low bits.
+  const auto direction = static_cast<std::uint8_t>(value);
   if (direction == direction_) return;
   invalidate();
   if ((direction ^ direction_) & drawTransposed) {
@@ -1156,7 +1162,8 @@ void OMAnimation::swapColors(std::uint8_t a, std::uint8_t b, int image)
 
 void OMAnimation::setFrameRate(int rate)
 {
-  data_->header.frameRate = std::clamp(rate, 0, 255);
+  // Kept as the byte keeps it: 256 is 0, -1 is 255.
+  frameRate_ = static_cast<std::uint8_t>(rate);
   frameDuration_ = -1;
 }
 
