@@ -37,9 +37,12 @@ std::unique_ptr<OMIStream> resolveAnimation(int id)
 
 }  // namespace
 
+// A button starts fixed: held down, it stays where it is, so that a release off it is a
+// click taken back. A copy keeps what its original was.
 RPButton::RPButton(std::unique_ptr<OMIStream> animation, OMTrinketWindow* host)
     : OMAnimation(std::move(animation), noPosition, noPosition, host)
 {
+  makeFixed();
   setUp();
 }
 
@@ -47,6 +50,7 @@ RPButton::RPButton(const OMPoint& point, std::unique_ptr<OMIStream> animation,
                    OMTrinketWindow* host)
     : OMAnimation(std::move(animation), point.x, point.y, host)
 {
+  makeFixed();
   setUp();
 }
 
