@@ -15,6 +15,7 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ std::unique_ptr<OMScriptableObject> RPButton::create()
   bool placed = false;
   OMPoint point;
   if (*c) {
-    id = std::atoi(c);
+    id = readDecimalInteger(c);
     point = OMPoint(coordinateOf(a), coordinateOf(b));
     placed = true;
   } else if (*a) {
-    id = std::atoi(a);
+    id = readDecimalInteger(a);
   } else {
     return nullptr;
   }
@@ -259,7 +260,7 @@ OMWord RPButton::playMember()
 
 OMWord RPButton::setEnabled(OMWord text)
 {
-  const int on = std::atoi(reinterpret_cast<const char*>(text));
+  const int on = readDecimalInteger(reinterpret_cast<const char*>(text));
   setTouchy(on);
   goToFrame(on ? upFrame : disabledFrame, 0);
   return 1;
@@ -273,7 +274,8 @@ OMWord RPButton::getEnabled(OMWord buffer)
 
 OMWord RPButton::setClickSound(OMWord text)
 {
-  const auto id = static_cast<std::uint16_t>(std::atoi(reinterpret_cast<const char*>(text)));
+  const auto id =
+      static_cast<std::uint16_t>(readDecimalInteger(reinterpret_cast<const char*>(text)));
   if (id == clickSoundId_) return 1;
   dropClickSound();
   clickSoundId_ = id;
@@ -289,7 +291,7 @@ OMWord RPButton::getClickSound(OMWord buffer)
 
 OMWord RPButton::setDelay(OMWord text)
 {
-  const int value = std::atoi(reinterpret_cast<const char*>(text));
+  const int value = readDecimalInteger(reinterpret_cast<const char*>(text));
   playDelay_ = value <= shortestDelay ? shortestDelay : value;
   return 1;
 }

@@ -22,6 +22,7 @@
 #include "trinkets/src/OMStreamBytes.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 int OMAnimation::useEmbeddedAnimationCoordinates = 1;
 int OMAnimation::defaultAnimationSoundOn = 1;
@@ -158,7 +159,7 @@ std::unique_ptr<OMScriptableObject> OMAnimation::create()
 {
   const int x = coordinateOf(popScriptArg());
   const int y = coordinateOf(popScriptArg());
-  const int id = std::atoi(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
   if (!animationResolver) return nullptr;
   std::unique_ptr<OMIStream> stream = animationResolver(id);
   if (!stream) return nullptr;
@@ -1231,7 +1232,7 @@ OMWord OMAnimation::getNumber(OMWord buffer)
 template <int Which>
 OMWord OMAnimation::setNumber(OMWord text)
 {
-  setNumberField(Which, std::atoi(reinterpret_cast<const char*>(text)));
+  setNumberField(Which, readDecimalInteger(reinterpret_cast<const char*>(text)));
   return 1;
 }
 
@@ -1267,7 +1268,7 @@ int OMAnimation::numberField(int which)
     case 2:
       return direction_;
     case 3: {
-      const int selector = std::atoi(popScriptArg());
+      const int selector = readDecimalInteger(popScriptArg());
       const OMFrameEntry* entry = frameEntry(-1);
       if (!entry) return 0;
       OMFrameEntry copy = *entry;
@@ -1296,7 +1297,7 @@ void OMAnimation::setNumberField(int which, int value)
       setDrawDirection(value);
       break;
     case 3: {
-      const int selector = std::atoi(popScriptArg());
+      const int selector = readDecimalInteger(popScriptArg());
       if (!frameEntry(-1) || selector < 0 || selector > 4 || index_ >= lastIndex()) break;
       OMFrameEntry changed = *frameEntry(-1);
       *selectedField(changed, selector) = static_cast<std::int16_t>(value);
