@@ -13,6 +13,7 @@
 #include "framework/OMSystem.h"
 #include "framework/OMWaveSound.h"
 #include "game/RWorldPort.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ int settingNumber(const char* key)
 {
   char value[kBufferSize];
   readSetting(key, value);
-  return std::atoi(value);
+  return readDecimalInteger(value);
 }
 
 struct WarningContext {
@@ -216,7 +217,7 @@ bool showWarning(int messageId, int checkBoxTextId, const char* flagName)
   loadTextResource(checkBoxTextId, label);
   char flag[kBufferSize] = "1";
   RWorldPort::getGlobalFieldText(flagName, flag);
-  if (std::atoi(flag) == 0) return true;
+  if (readDecimalInteger(flag) == 0) return true;
   WarningContext context{message, label, flagName};
   const INT_PTR result = DialogBoxParamA(OMApp::programInstance(), MAKEINTRESOURCEA(kWarningDialog),
                                          nullptr, &warningProc, reinterpret_cast<LPARAM>(&context));

@@ -1,6 +1,5 @@
 #include "game/WorldField.h"
 
-#include <climits>
 #include <cstring>
 
 #include "game/WorldLink.h"
@@ -72,20 +71,4 @@ void copyFieldText(char* buffer, const char* text)
 std::string fieldTextOf(const char* text)
 {
   return text ? std::string(text, strnlen(text, WorldField::maxTextLength)) : std::string();
-}
-
-int decimalValueOf(const char* text)
-{
-  if (!text) return 0;
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-    ++text;
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  long long value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) return static_cast<int>(-value);
-  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }

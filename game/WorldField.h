@@ -6,6 +6,7 @@
 
 #include "framework/OMLink.h"
 #include "framework/OMList.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 // A named game-state value that gives and takes its value as text. Scripts see it as a data
 // property of the world port (through its links); the data file stores it when its saved flag
@@ -59,6 +60,9 @@ WorldField* findWorldField(const OMList<WorldField>& fields, const char* name);
 void copyFieldText(char* buffer, const char* text);
 // The text cut to maxTextLength bytes: what a field keeps of it.
 std::string fieldTextOf(const char* text);
-// The decimal number that begins the text: leading blanks and a sign are taken, no digits give
-// 0, and a number too large for 32 bits is held at the limit.
-int decimalValueOf(const char* text);
+// The number that begins the text, read as the engine reads numbers from texts (held at the
+// ends of 32 bits).
+inline int decimalValueOf(const char* text)
+{
+  return readDecimalInteger(text);
+}

@@ -13,6 +13,7 @@
 #include "trinkets/src/OMFrameEntry.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinket.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 // In one unit, so that the registry lists them in this order.
@@ -77,7 +78,7 @@ const char* MoveAction::popAxis(MoveAxis& axis)
 std::optional<int> MoveAction::popInterruptible(int registryDefault, const char* end)
 {
   const char* flag = popScriptArg();
-  if (*flag) return std::atoi(flag);
+  if (*flag) return readDecimalInteger(flag);
   if (*end) return registryDefault;
   return std::nullopt;
 }

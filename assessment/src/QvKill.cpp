@@ -16,6 +16,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr const char* effectType = "SFX";
 
 int number(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ QvKill::~QvKill()
 
 std::unique_ptr<OMScriptableObject> QvKill::create()
 {
-  return std::make_unique<QvKill>(OMTrinketWindow::mainHost(), std::atoi(popScriptArg()));
+  return std::make_unique<QvKill>(OMTrinketWindow::mainHost(), readDecimalInteger(popScriptArg()));
 }
 
 void QvKill::registerMembers()

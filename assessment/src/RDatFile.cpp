@@ -27,6 +27,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
 #include "trinkets/src/rthread/YThread.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ std::size_t recordsResumeAt(const unsigned char* bytes, std::size_t size, std::s
 // Where the first record lies: after the count, or at the start of a file that lost its count.
 std::size_t firstRecordAt(const unsigned char* bytes, std::size_t size)
 {
-  const bool countLost = (size - countSize) % RData::recordSize != 0 && size % RData::recordSize == 0;
+  const bool countLost =
+      (size - countSize) % RData::recordSize != 0 && size % RData::recordSize == 0;
   return countLost && wholeRecordsFrom(bytes, size, 0) > wholeRecordsFrom(bytes, size, countSize)
              ? 0
              : countSize;
@@ -107,7 +109,7 @@ std::size_t firstRecordAt(const unsigned char* bytes, std::size_t size)
 
 int textNumber(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 // A data file's bytes, as many as any table can have had written (twice over: damage may have
@@ -182,7 +184,7 @@ RDatFile::~RDatFile()
 
 std::unique_ptr<OMScriptableObject> RDatFile::create()
 {
-  const int slotCount = std::atoi(popScriptArg());
+  const int slotCount = readDecimalInteger(popScriptArg());
   const std::string fileName = popScriptArg();
   return std::make_unique<RDatFile>(slotCount, fileName.c_str());
 }
@@ -491,7 +493,8 @@ void RDatFile::keepDamagedFile()
   if (!kept.empty()) {
     filereport::report(fileName_,
                        "it is damaged; what could be read of it is used, and the file as it "
-                       "was is kept as " + filereport::named(kept),
+                       "was is kept as " +
+                           filereport::named(kept),
                        "Keep that copy: it holds whatever is missing");
     return;
   }
@@ -602,9 +605,12 @@ bool RDatFile::save()
     bytes.insert(bytes.end(), record, record + sizeof record);
   }
   std::string whyNot;
-  const bool saved = saveFileSafely(fileName_, siblingName(".TMP"), [&](std::FILE* out) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  }, &whyNot);
+  const bool saved = saveFileSafely(
+      fileName_, siblingName(".TMP"),
+      [&](std::FILE* out) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+      },
+      &whyNot);
   if (!saved) {
     filereport::report(fileName_,
                        "it could not be saved (" + whyNot +
@@ -650,21 +656,21 @@ OMWord RDatFile::setNewVar(OMWord text)
 OMWord RDatFile::getSubVar(OMWord buffer)
 {
   const std::string name = popScriptArg();
-  const char* c = subVar(name.c_str(), std::atoi(popScriptArg()));
+  const char* c = subVar(name.c_str(), readDecimalInteger(popScriptArg()));
   return writeText(buffer, c ? c : "empty");
 }
 
 OMWord RDatFile::putSubVar(OMWord text)
 {
   const std::string name = popScriptArg();
-  setSubVar(name.c_str(), std::atoi(popScriptArg()), textOf(text)[0]);
+  setSubVar(name.c_str(), readDecimalInteger(popScriptArg()), textOf(text)[0]);
   return 1;
 }
 
 OMWord RDatFile::getArrayVar(OMWord buffer)
 {
   const std::string name = popScriptArg();
-  const int index = std::atoi(popScriptArg());
+  const int index = readDecimalInteger(popScriptArg());
   const char* c =
       index < 0 ? nullptr
                 : subVar(arrayVariable(name.c_str(), index / arrayRow).c_str(), index % arrayRow);
@@ -674,7 +680,7 @@ OMWord RDatFile::getArrayVar(OMWord buffer)
 OMWord RDatFile::putArrayVar(OMWord text)
 {
   const std::string name = popScriptArg();
-  const int index = std::atoi(popScriptArg());
+  const int index = readDecimalInteger(popScriptArg());
   if (index >= 0)
     setSubVar(arrayVariable(name.c_str(), index / arrayRow).c_str(), index % arrayRow,
               textOf(text)[0]);
@@ -748,21 +754,21 @@ OMWord RDatFile::dumpMember()
 OMWord RDatFile::incSubVarMember()
 {
   const std::string name = popScriptArg();
-  stepSubVar(name.c_str(), std::atoi(popScriptArg()), 1);
+  stepSubVar(name.c_str(), readDecimalInteger(popScriptArg()), 1);
   return 1;
 }
 
 OMWord RDatFile::decSubVarMember()
 {
   const std::string name = popScriptArg();
-  stepSubVar(name.c_str(), std::atoi(popScriptArg()), -1);
+  stepSubVar(name.c_str(), readDecimalInteger(popScriptArg()), -1);
   return 1;
 }
 
 OMWord RDatFile::createArrayMember()
 {
   const std::string name = popScriptArg();
-  const int size = std::atoi(popScriptArg());
+  const int size = readDecimalInteger(popScriptArg());
   createArray(name.c_str(), size, popScriptArg()[0]);
   return 1;
 }

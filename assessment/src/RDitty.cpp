@@ -13,6 +13,7 @@
 #include "framework/OMWaveSound.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string kept(const char* text, std::size_t limit)
 
 int number(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 bool fileExists(const std::string& path)
@@ -168,8 +169,8 @@ bool RDitty::loadName(const std::string& name)
     if (!fileExists(name)) return false;
     into.source = std::make_unique<OMIStreamFile>(name.c_str(), cache_, nullptr);
   } else {
-    into.source =
-        resourceById(static_cast<std::uint16_t>(std::atoi(name.c_str())), resourceType_.c_str());
+    into.source = resourceById(static_cast<std::uint16_t>(readDecimalInteger(name.c_str())),
+                               resourceType_.c_str());
     if (!into.source) return false;
   }
   into.sound = std::make_unique<OMWaveSound>(into.source.get(), 0);
@@ -218,15 +219,15 @@ void RDitty::playSingle(const std::string& name, const char* volume, const char*
 {
   if (status_ != stopped) return;
   if (name != lastName_ || !channel().sound) switchChannel();
-  if (*volume) setVolume(std::atoi(volume));
+  if (*volume) setVolume(readDecimalInteger(volume));
   if (*repeat) {
-    channel().repeat = std::atoi(repeat);
+    channel().repeat = readDecimalInteger(repeat);
     remaining_ = channel().repeat;
   } else {
     channel().repeat = 1;
     remaining_ = 0;
   }
-  if (std::atoi(hold)) hold_ = true;
+  if (readDecimalInteger(hold)) hold_ = true;
   const OMKeepAlive alive(this);
   const bool started = startName(name);
   if (!alive.dropped()) status_ = started ? playingSingle : stopped;

@@ -35,7 +35,7 @@ std::unique_ptr<OMScriptableObject> RGauge::create()
 {
   int n[5];
   for (int& number : n)
-    number = clampCoordinate(std::atoll(popScriptArg()));
+    number = coordinateOf(popScriptArg());
   return std::make_unique<RGauge>(n[0], n[1], n[2], n[3], n[4], OMTrinketWindow::mainHost());
 }
 

@@ -33,7 +33,7 @@ std::unique_ptr<OMScriptableObject> RSlider::create()
 {
   int n[6];
   for (int& number : n)
-    number = clampCoordinate(std::atoll(popScriptArg()));
+    number = coordinateOf(popScriptArg());
   return std::make_unique<RSlider>(OMRect(n[0], n[1], n[2], n[3]), n[4], n[5],
                                    OMTrinketWindow::mainHost());
 }

@@ -7,6 +7,7 @@
 #include "framework/OMLinkToObj.h"
 #include "framework/OMSystem.h"
 #include "trinkets/src/OMAnimation.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -205,6 +206,6 @@ OMWord RSliderBase::setPositionMember(OMWord text)
 {
   // Always silent, whatever the number: the request's silent mark would stand for another value
   // in a range that reaches it.
-  changeValue(std::atoi(reinterpret_cast<const char*>(text)), true);
+  changeValue(readDecimalInteger(reinterpret_cast<const char*>(text)), true);
   return 1;
 }

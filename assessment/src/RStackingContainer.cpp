@@ -11,6 +11,7 @@
 #include "trinkets/lib/ScriptCoordinate.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ using Link = OMLinkToObj<RStackingContainer>;
 
 int numberOf(const std::string& text)
 {
-  return std::atoi(text.c_str());
+  return readDecimalInteger(text.c_str());
 }
 
 int numberOf(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 int heightOf(const RAnswer* answer)

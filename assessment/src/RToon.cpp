@@ -14,6 +14,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ long ticks()
 
 int numberOf(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ std::unique_ptr<OMScriptableObject> RToon::create()
   const int y = coordinateOf(popScriptArg());
   int n[4];
   for (int& value : n)
-    value = std::atoi(popScriptArg());
+    value = readDecimalInteger(popScriptArg());
   std::unique_ptr<OMIStream> stream = resourceById(n[0], "ASEQ");
   if (!stream) return nullptr;
   auto toon = std::make_unique<RToon>(std::move(stream), x, y, n[0], n[1], n[2], n[3],
@@ -197,17 +198,17 @@ void RToon::onFlyOn()
 
 OMWord RToon::startToonMember()
 {
-  const int from = std::atoi(popScriptArg());
-  const int to = std::atoi(popScriptArg());
-  const int plays = std::atoi(popScriptArg());
-  const int delay = std::atoi(popScriptArg());
+  const int from = readDecimalInteger(popScriptArg());
+  const int to = readDecimalInteger(popScriptArg());
+  const int plays = readDecimalInteger(popScriptArg());
+  const int delay = readDecimalInteger(popScriptArg());
   startToon(from, to, plays, delay);
   return 1;
 }
 
 OMWord RToon::stopToonMember()
 {
-  stopToon(std::atoi(popScriptArg()));
+  stopToon(readDecimalInteger(popScriptArg()));
   return 1;
 }
 
@@ -274,7 +275,7 @@ OMWord RToon::setMovableMember(OMWord text)
 OMWord RToon::setOffsetMember(OMWord text)
 {
   int dx = numberOf(text);
-  int dy = std::atoi(popScriptArg());
+  int dy = readDecimalInteger(popScriptArg());
   offset(dx, dy);
   return 1;
 }

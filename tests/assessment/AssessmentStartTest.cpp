@@ -334,6 +334,17 @@ TEST_F(AssessmentStartTest, AFatalScriptErrorEndsThroughTheMainLoopWithStatusOne
       << omtest::readHostFile(errors);
 }
 
+// The statement "quit" ends the program itself, as the global commands that quit do, with
+// nothing after it run and nothing said on standard error.
+TEST_F(AssessmentStartTest, TheStatementQuitEndsTheProgram)
+{
+  writeScript("mthRacer.mps", "say started\rquit\rsay never\r");
+  const std::string errors = runtime.path() + "/errors.txt";
+  EXPECT_EQ(runSecondCopy(errors.c_str(), 3000), 0);
+  EXPECT_EQ(omtest::readHostFile("debug.txt"), "started\n");
+  EXPECT_EQ(omtest::readHostFile(errors), "");
+}
+
 // The program itself, headless, until its first script leaves, however its pause holds it.
 TEST_F(AssessmentStartTest, APauseHoldsTheRunAsLongAsItLastsAndNoLonger)
 {

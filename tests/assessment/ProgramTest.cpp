@@ -934,6 +934,12 @@ TEST(AssessmentRegistries, EveryCommandAndMemberHoldsNumbersAtTheEndsOf32Bits)
   AssessmentProgram::passes(10, 50);
   ASSERT_NE(pictureLayer(), nullptr);
   const auto somePasses = [](int count) { AssessmentProgram::passes(count); };
+  // Each read of the movie's summaries moves its cursor on; a variable file's "subVar" keeps
+  // the first character of its text.
+  const rangetable::SetterReads reads =
+      rangetable::setterReads(forms, {"summary", "summaryText", "subVar"});
+  rangetable::run(reads.lines, somePasses);
+  EXPECT_EQ(rangetable::numbersReadOtherwise(reads), std::vector<std::string>{});
   // These start the main program, or ask the user before the program ends.
   rangetable::run(rangetable::globalCalls({"exec", "exitTovik", "checkCD"}), somePasses);
   rangetable::run(rangetable::memberCalls(forms, {"exitSelected"}), somePasses);

@@ -165,6 +165,10 @@ TEST_F(CallTableTest, EveryFunctionAndMemberHoldsNumbersAtTheEndsOf32Bits)
   run(factoryextremes::actors(globalfn::buttonImage) + factoryextremes::script(forms));
   passes(4, 50);
   const auto somePasses = [](int count) { passes(count, 10); };
+  // Each read of the movie's summaries moves its cursor on.
+  const rangetable::SetterReads reads = rangetable::setterReads(forms, {"summary", "summaryText"});
+  rangetable::run(reads.lines, somePasses);
+  EXPECT_EQ(rangetable::numbersReadOtherwise(reads), Lines{});
   rangetable::run(rangetable::globalCalls({}), somePasses);
   rangetable::run(rangetable::memberCalls(forms, {}), somePasses);
   closeWhatTheCallsLeftOpen();
@@ -369,6 +373,12 @@ TEST_F(GlobalFunctionsTest, SettingsAndNumbersReachTheirPlaces)
   };
   for (const auto& a : answers)
     EXPECT_EQ(call(a.name, a.arguments), a.result) << a.name;
+  // Values past the ends of 32 bits read as the end they passed.
+  for (const auto& [past, end] : rangetable::pastTheEnds()) {
+    work.write("korvanix.INI", "[Velmora Trasko Adventures - CD]\nFar=" + past + "\n");
+    resetShellSettings();
+    EXPECT_EQ(call("readINI", {"Far"}), end) << past;
+  }
   resetShellSettings();
 
   OMStageWindow* stage = shellStage();

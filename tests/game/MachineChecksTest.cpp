@@ -14,6 +14,7 @@
 #include "game/MachineChecks.h"
 #include "tests/game/WorldTestSupport.h"
 #include "tests/support/AppTestSupport.h"
+#include "tests/support/RangeTable.h"
 
 namespace {
 
@@ -174,6 +175,41 @@ TEST_F(MachineCheckTest, EachFactLeadsToItsMessageWarningAndMode)
     EXPECT_EQ(shown, wantedWarnings);
     EXPECT_EQ(OMApp::isDirectDrawWanted(), c.directDraw);
     selectWindowedDisplay();
+  }
+}
+
+// The check reads the INI's numbers as every other reader does: a value past the ends of 32
+// bits is the end it passed, not what is left of it in 32 bits.
+TEST_F(MachineCheckTest, IniNumbersPastThirtyTwoBitsAreTheEndTheyPassed)
+{
+  Machine fullScreen;
+  fullScreen.width = 600;
+  fullScreen.height = 400;
+  fullScreen.depth = 8;
+  struct Outcome {
+    bool passes;
+    int mode;
+    std::vector<std::string> boxes;
+    bool directDraw;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto outcome = [&](const std::string& value) {
+    host.clearMessageBoxes();
+    writeIni("UseDirectDraw=" + value + "\nDisplayFullScreen=" + value + "\n");
+    use(fullScreen);
+    Outcome seen{};
+    seen.passes = checkMachine(seen.mode);
+    seen.boxes = boxes();
+    seen.directDraw = OMApp::isDirectDrawWanted();
+    selectWindowedDisplay();
+    return seen;
+  };
+  for (const auto& [past, end] : rangetable::pastTheEnds()) {
+    SCOPED_TRACE(past);
+    const Outcome atTheEnd = outcome(end);
+    EXPECT_TRUE(atTheEnd.passes);
+    EXPECT_EQ(atTheEnd.mode, 5);
+    EXPECT_TRUE(outcome(past) == atTheEnd);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/FactoryExtremes.h"
@@ -78,6 +79,71 @@ inline std::vector<std::string> memberCalls(const std::vector<factoryextremes::F
     });
   }
   return lines;
+}
+
+// Texts past the ends of 32 bits, each with the end it passed.
+inline const std::vector<std::pair<std::string, std::string>>& pastTheEnds()
+{
+  static const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"2147483648", "2147483647"},   {"4294967296", "2147483647"},
+      {"99999999999", "2147483647"},  {"-2147483649", "-2147483648"},
+      {"-4294967296", "-2147483648"}, {"-99999999999", "-2147483648"}};
+  return pairs;
+}
+
+// Every property of one object of each form, set with the end of 32 bits and read back, then
+// set with a text past that end and read back: a number reads the same both times, however it
+// is held, and a property that keeps the text it is given holds no number. The lines to run,
+// and what each pair of reads stands for.
+struct SetterReads {
+  std::vector<std::string> lines;
+  std::vector<std::string> what;
+};
+
+inline SetterReads setterReads(const std::vector<factoryextremes::Form>& forms,
+                               const std::set<std::string>& leftOut)
+{
+  SetterReads reads;
+  std::set<std::string> classesSeen;
+  for (const factoryextremes::Line& line : factoryextremes::lines(forms)) {
+    OMScriptableObject* made = scriptVariables.getObjectByName(line.variable.c_str(), false);
+    if (!made || !classesSeen.insert(line.call.substr(0, line.call.find(' '))).second) continue;
+    std::set<std::string> seen;
+    auto& members = const_cast<OMList<OMScriptableObjectProperty>&>(made->members());
+    members.forEach([&](OMScriptableObjectProperty* member) {
+      const std::string name = member->name();
+      if (member->kind() != OMScriptableObjectProperty::dataProperty || leftOut.count(name) ||
+          !seen.insert(name).second) {
+        return;
+      }
+      const std::string subject = line.variable + " " + name;
+      for (const auto& [past, end] : pastTheEnds()) {
+        const std::string k = std::to_string(reads.what.size());
+        reads.lines.push_back("set " + subject + " " + end + "\rget " + subject + " rangeEnd" +
+                              k + "\rset " + subject + " " + past + "\rget " + subject +
+                              " rangePast" + k);
+        reads.what.push_back(line.call.substr(0, line.call.find(' ')) + " " + name + " " + past);
+      }
+    });
+  }
+  return reads;
+}
+
+// The properties whose reads differ, each with what it read past the end and at it.
+inline std::vector<std::string> numbersReadOtherwise(const SetterReads& reads)
+{
+  std::vector<std::string> differing;
+  for (std::size_t k = 0; k < reads.what.size(); ++k) {
+    const std::string endName = "rangeEnd" + std::to_string(k);
+    const std::string pastName = "rangePast" + std::to_string(k);
+    const std::string atEnd = scriptVariables.getTextByName(endName.c_str());
+    const std::string past = scriptVariables.getTextByName(pastName.c_str());
+    const std::string given = reads.what[k].substr(reads.what[k].rfind(' ') + 1);
+    // Nothing read (no getter), or the text kept as given.
+    if ((atEnd == endName && past == pastName) || past == given || past == atEnd) continue;
+    differing.push_back(reads.what[k] + " reads " + past + ", the end " + atEnd);
+  }
+  return differing;
 }
 
 // Runs the lines in order as scripts of their own, each within the size a script may have, on

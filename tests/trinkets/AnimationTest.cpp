@@ -104,7 +104,7 @@ class AnimationTest : public ::testing::Test {
       while (static_cast<std::int32_t>(omhost::clockMilliseconds() - next) < 0)
         stage.passes(1, 25);
       seen.push_back(a->isVisible() ? a->currentImageId() : -1);
-      if (frames) frames->push_back(a->isVisible() ? std::atoi(a->getProperty("frame")) : -1);
+      if (frames) frames->push_back(std::atoi(a->getProperty("frame")));
     }
     return seen;
   }
@@ -205,7 +205,7 @@ TEST_F(AnimationTest, RepeatCountsEndAndHoldDecideHowASequenceFinishes)
     Entries entries;
     int repeat;
     std::vector<int> shown;   // -1 hidden
-    std::vector<int> frames;  // -1 hidden
+    std::vector<int> frames;  // stopped, the entry it stopped on
     int state;
     int endings;
   };
@@ -235,7 +235,7 @@ TEST_F(AnimationTest, RepeatCountsEndAndHoldDecideHowASequenceFinishes)
        {show(0), show(1)},
        0,
        {0, 1, -1, -1, -1, -1},
-       {1, 2, -1, -1, -1, -1},
+       {1, 2, 1, 1, 1, 1},
        0,
        0},
       {"end, forever", {show(0), show(1)}, -1, {0, 1, 0, 1, 0, 1}, {1, 2, 1, 2, 1, 2}, 1, 0},

@@ -85,7 +85,6 @@ class PushButtonTest : public ::testing::Test {
                                                      "debug\r"
                                                      "b=RPButton 100 100 7\r"
                                                      "set b clickSoundID 30\r"
-                                                     "set b movable 0\r"
                                                      "set b hit onHit\r"
                                                      "set b mouseDown onDown\r"
                                                      "set b mouseUp onUp\r"
@@ -175,7 +174,8 @@ TEST_F(PushButtonTest, PropertiesReadBackAsStored)
   }
 }
 
-// Press, drag off, drag on and release over the button: two clicks, one "hit", no "mouseUp".
+// Press, drag off, drag on and release over the button: two clicks, one "hit", no "mouseUp";
+// the button, fixed from the start, stays where it is, and a release off it raises nothing.
 TEST_F(PushButtonTest, AClickThatEndsOverTheButtonIsAHit)
 {
   RPButton* b = runScript("procedure onHit\r[\r  say hit\r  get b frame f\r  say frame f\r]\r");
@@ -205,6 +205,7 @@ TEST_F(PushButtonTest, AClickThatEndsOverTheButtonIsAHit)
     EXPECT_EQ(stage.pixel(110, 110), green);
     stage.moveTo(300, 300);
     EXPECT_EQ(b->frameNumber(), 1);
+    EXPECT_EQ(b->rect(), OMRect(100, 100, 140, 140));
     stage.moveTo(120, 120);
     EXPECT_EQ(b->frameNumber(), 2);
     stage.passes(30, 10);
@@ -224,11 +225,14 @@ TEST_F(PushButtonTest, AClickThatEndsOverTheButtonIsAHit)
   EXPECT_TRUE(newLines().empty());
   EXPECT_EQ(playedClicks, std::vector<int>{30});
 
-  // Released off the button: nothing.
+  // Dragged off and released there: nothing, and the button has not moved.
   stage.passes(1, 1000);
   stage.press(110, 110);
-  stage.release(300, 300);
+  stage.moveTo(110, 300);
+  stage.release(110, 300);
   EXPECT_EQ(newLines(), (std::vector<std::string>{"mouseDown"}));
+  EXPECT_EQ(b->rect(), OMRect(100, 100, 140, 140));
+  EXPECT_STREQ(b->getProperty("movable"), "0");
 
   // Two clicks in a row, a double click for the host: two hits.
   stage.passes(1, 1000);

@@ -131,11 +131,6 @@ TEST_F(ScriptAnimationTest, MembersReadAndIgnoreAsTheyShould)
   EXPECT_STREQ(a->getProperty("userData"), "");
   a->setProperty("userData", "blue door");
   EXPECT_STREQ(a->getProperty("userData"), "blue door");
-  const std::pair<const char*, const char*> rates[] = {{"10", "10"}, {"300", "255"}, {"-4", "0"}};
-  for (const auto& [set, read] : rates) {
-    a->setProperty("framerate", set);
-    EXPECT_STREQ(a->getProperty("framerate"), read) << set;
-  }
 
   // Cursors: nothing without a lookup; with one, b tracks and a hovers.
   OMCursor* const tracking = a->trackingCursor();
@@ -243,27 +238,52 @@ TEST_F(ScriptAnimationTest, PaintDrawsIntoTheLayerPicture)
   thread_.reset();
 }
 
-// "framerate" times the frames from the next one on.
-TEST_F(ScriptAnimationTest, TheFrameRateSetsTheFrameDuration)
+// "framerate" is each animation's own, a copy's too, and times the frames from the next one
+// on; it and "drawDirection" keep the byte they are given.
+TEST_F(ScriptAnimationTest, TheFrameRateSetsTheFrameDurationOfThatAnimationOnly)
 {
   stage.window().setFrameLink(OMTrinketWindow::beforeTimeLink, nullptr);
   stage.window().setFrameLink(OMTrinketWindow::frameEndLink, nullptr);
   OMAnimation::animationTickGate = -1;
-  RAnimation* a = runScript("wait\r");
+  RAnimation* a = runScript("b=a\rset b framerate 5\rget a framerate r\rsay r\rwait\r");
   ASSERT_NE(a, nullptr);
-  for (const auto& [rate, duration] : {std::pair{10, 100u}, std::pair{5, 200u}}) {
-    a->setFrameRate(rate);
-    std::vector<std::uint32_t> changes;
-    int shown = a->currentImageId();
-    for (int i = 0; i < 700 && changes.size() < 3; ++i) {
-      stage.passes(1, 1);
-      if (a->currentImageId() != shown) {
-        shown = a->currentImageId();
-        changes.push_back(omhost::clockMilliseconds());
+  auto* b = static_cast<RAnimation*>(scriptVariables.getObjectByName("b", false));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(stage.debugLines(), std::vector<std::string>{"8"});
+  // The time between the second and third picture each animation shows from now on.
+  const auto durations = [&] {
+    std::vector<std::uint32_t> measured;
+    for (RAnimation* x : {a, b}) {
+      std::vector<std::uint32_t> changes;
+      int shown = x->currentImageId();
+      for (int i = 0; i < 1000 && changes.size() < 3; ++i) {
+        stage.passes(1, 1);
+        if (x->currentImageId() != shown) {
+          shown = x->currentImageId();
+          changes.push_back(omhost::clockMilliseconds());
+        }
       }
+      measured.push_back(changes.size() == 3 ? changes[2] - changes[1] : 0);
     }
-    ASSERT_EQ(changes.size(), 3u) << rate;
-    EXPECT_EQ(changes[2] - changes[1], duration) << rate;
+    return measured;
+  };
+  EXPECT_EQ(durations(), (std::vector<std::uint32_t>{125, 200}));
+  a->setProperty("framerate", "10");
+  EXPECT_EQ(durations(), (std::vector<std::uint32_t>{100, 200}));
+  // Both numbers are bytes of the animation, kept as a byte keeps them.
+  const struct {
+    const char* member;
+    const char* set;
+    const char* read;
+  } bytes[] = {{"framerate", "300", "44"},      {"framerate", "256", "0"},
+               {"framerate", "-4", "252"},      {"framerate", "255", "255"},
+               {"drawDirection", "8", "8"},     {"drawDirection", "255", "255"},
+               {"drawDirection", "256", "0"},   {"drawDirection", "-3", "253"}};
+  for (const auto& row : bytes) {
+    const std::string copyBefore = b->getProperty(row.member);
+    a->setProperty(row.member, row.set);
+    EXPECT_STREQ(a->getProperty(row.member), row.read) << row.member << " " << row.set;
+    EXPECT_EQ(b->getProperty(row.member), copyBefore) << row.member << " " << row.set;
   }
   thread_.reset();
   OMAnimation::animationTickGate = 0;

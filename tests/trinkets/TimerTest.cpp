@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -107,6 +109,42 @@ TEST_F(TimerTest, ALongExecuteProcedureEndsBeforeTheNextFiring)
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "done"), 4);
   EXPECT_EQ(execs(), 4);
   thread_.reset();
+}
+
+// With yielding on, a 10 ms timer whose procedure outlasts its interval leaves the main code
+// its instruction of the pass: its "pause 2" ends on time, in the game's step mode (procedures
+// run to their end inside the firing) and without it (they go on a pass at a time, and each
+// firing abandons the rest of the one before).
+TEST_F(TimerTest, AFastTimerLeavesTheMainCodeItsPause)
+{
+  for (int stepMode : {1, 0}) {
+    SCOPED_TRACE(stepMode);
+    setScriptStepMode(stepMode);
+    std::ofstream("fast.mps", std::ios::binary)
+        << "debug\rn=0\rt=RTimer 10\rset t execute onExec\rplay t start\rsay paused\rpause 2\r"
+           "say resumed\rwait\rprocedure onExec\r[\r  n=n+1\r  a=1\r  b=2\r  c=3\r  d=4\r]\r";
+    thread_ = std::make_unique<YThread>("fast.mps", nullptr);
+    thread_->start();
+    std::uint32_t paused = 0, resumed = 0;
+    for (int pass = 0; pass < 400 && !resumed; ++pass) {
+      stage.passes(1, 10);
+      const std::vector<std::string> lines = stage.debugLines();
+      const auto said = [&](const char* line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+      };
+      if (!paused && said("paused")) paused = omhost::clockMilliseconds();
+      if (!resumed && said("resumed")) resumed = omhost::clockMilliseconds();
+    }
+    ASSERT_NE(paused, 0u);
+    ASSERT_NE(resumed, 0u) << "the pause never ended";
+    EXPECT_GE(resumed - paused, 1800u);
+    EXPECT_LE(resumed - paused, 1900u);
+    EXPECT_GT(std::atoi(scriptVariables.getTextByName("n")), 50);
+    thread_.reset();
+    scriptVariables.clear();
+    std::filesystem::remove("debug.txt");
+  }
+  setScriptStepMode(1);
 }
 
 // Any interval makes a timer that runs without harm.

@@ -725,6 +725,39 @@ TEST_F(ThreadTest, CallOfAScriptSwitchesAndExitReturns)
   EXPECT_EQ(debugLines(), (Lines{"inA", "inB", "inA"}));
 }
 
+// A dotted word whose parts read as their own names is a plain variable of that name, which
+// reads as its name until assigned: a script name in "call" and "relay", a text elsewhere.
+// Parts that are assigned still make the name of the variable meant.
+TEST_F(ThreadTest, DottedWordsOfUnassignedPartsNameAPlainVariable)
+{
+  const struct {
+    const char* script;
+    Lines said;
+    const char* switchedTo;
+  } rows[] = {
+      {"call b.mps\rsay after\r", {"inB"}, "b.mps"},
+      {"relay b.mps\rsay after\r", {"inB"}, "b.mps"},
+      {"x=TProbe\rx=b.mps\rsay x\r", {"b.mps"}, "a.mps"},
+      {"say b.mps file.txt\r", {"b.mps file.txt"}, "a.mps"},
+      {"b.mps=given\rsay b.mps\r", {"given"}, "a.mps"},
+      {"ext=mps\rname.ext=seen\rsay name.mps name.ext\r", {"seen seen"}, "a.mps"},
+      {"ext=mps\rname.ext=\"b.mps\"\rcall name.ext\r", {"inB"}, "b.mps"},
+      {"i=3\ritem.i=three\rsay item.3 item.i\r", {"three three"}, "a.mps"},
+  };
+  writeFile("b.mps", "yield off\rsay inB\r");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    load(std::string("yield off\r") + row.script, "a.mps");
+    passes(3);
+    EXPECT_EQ(debugLines(), row.said);
+    const YThread* now = firstScriptThread();
+    EXPECT_EQ(now && now->isLoaded() ? now->name() : "<none>", row.switchedTo);
+    dropThreads();
+    clearScriptStack();
+    std::filesystem::remove("debug.txt");
+  }
+}
+
 TEST_F(ThreadTest, NativeCodeSwitchesScriptsAfterTheWalk)
 {
   writeFile("b.mps", "yield off\rsay inB\r");

@@ -7,13 +7,14 @@
 #include "framework/OMXMLCursor.h"
 #include "framework/OMXMLDocument.h"
 #include "framework/OMXMLElement.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
 int numberAttribute(const OMXMLElement& element, const char* name, int fallback)
 {
   const char* value = element.attributeValue(name);
-  return value ? std::atoi(value) : fallback;
+  return value ? readDecimalInteger(value) : fallback;
 }
 
 std::string textOf(const OMXMLElement& element)
@@ -66,7 +67,7 @@ bool CharacterChoreography::readTrack(const OMXMLElement& anim)
   track.animationId = numberAttribute(anim, "ID", 0);
   std::istringstream tokens(textOf(*frames));
   for (std::string token; tokens >> token;)
-    track.frames.push_back(std::atoi(token.c_str()));
+    track.frames.push_back(readDecimalInteger(token.c_str()));
   tracks_.push_back(std::move(track));
   return true;
 }

@@ -13,6 +13,7 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int byLayer(PieceRecord* existing, PieceRecord* added)
 
 int number(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 bool mouseButtonDown()
@@ -813,8 +814,8 @@ OMWord OMMultiTrinket::addTrinketMember()
   if (!t || t == this || t->carries(this) || (dialog && dialog->hasMember(t)) ||
       pieces_.firstThat([t](PieceRecord* p) { return p->trinket() == t; }))
     return 1;
-  const int layer = layerText.empty() ? 0 : std::atoi(layerText.c_str());
-  const int id = idText.empty() ? 0 : std::atoi(idText.c_str());
+  const int layer = layerText.empty() ? 0 : readDecimalInteger(layerText.c_str());
+  const int id = idText.empty() ? 0 : readDecimalInteger(idText.c_str());
   auto* piece = new PieceRecord(layer, id);
   piece->variable = variable;
   piece->lent = t;
@@ -826,16 +827,16 @@ OMWord OMMultiTrinket::addTrinketMember()
 
 OMWord OMMultiTrinket::placeMember()
 {
-  const int px = std::atoi(popScriptArg());
-  const int py = std::atoi(popScriptArg());
+  const int px = readDecimalInteger(popScriptArg());
+  const int py = readDecimalInteger(popScriptArg());
   setPosition(px, py);
   return 1;
 }
 
 OMWord OMMultiTrinket::offsetMember()
 {
-  int dx = std::atoi(popScriptArg());
-  int dy = std::atoi(popScriptArg());
+  int dx = readDecimalInteger(popScriptArg());
+  int dy = readDecimalInteger(popScriptArg());
   offset(dx, dy);
   return 1;
 }
@@ -846,7 +847,7 @@ OMWord OMMultiTrinket::removeTrinketsMember()
   if (!*idText) {
     removeAllPieces();
   } else {
-    removePiecesWithId(std::atoi(idText));
+    removePiecesWithId(readDecimalInteger(idText));
   }
   return 1;
 }

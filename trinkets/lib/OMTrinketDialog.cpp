@@ -32,6 +32,7 @@
 #include "trinkets/src/TrinketRecord.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
 #include "trinkets/src/rthread/eventRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
 namespace {
@@ -48,16 +49,6 @@ constexpr std::size_t templateReadLimit = 0x10000;
 constexpr std::uint32_t visibleStyle = 0x10000000, disabledStyle = 0x08000000;
 // The cursor a dialog shows: its animation has this id.
 constexpr int dialogCursorId = 0xFFFF;
-
-int number(const char* text)
-{
-  return std::atoi(text);
-}
-
-int coordinate(const char* text)
-{
-  return clampCoordinate(std::atoi(text));
-}
 
 // The "DIALOG" resource's bytes, empty when there is none.
 std::vector<std::uint8_t> readTemplate(int id)
@@ -143,11 +134,12 @@ std::unique_ptr<OMScriptableObject> OMTrinketDialog::fromScript()
   OMTrinketWindow* host = OMTrinketWindow::mainHost();
   if (!c.empty()) {
     const std::string d = popScriptArg(), modal = popScriptArg();
-    create(OMRect(coordinate(a.c_str()), coordinate(b.c_str()), coordinate(c.c_str()),
-                  coordinate(d.c_str())),
-           modal.empty() ? 1 : number(modal.c_str()), host);
+    create(OMRect(coordinateOf(a.c_str()), coordinateOf(b.c_str()), coordinateOf(c.c_str()),
+                  coordinateOf(d.c_str())),
+           modal.empty() ? 1 : readDecimalInteger(modal.c_str()), host);
   } else if (!a.empty()) {
-    createFromTemplate(number(a.c_str()), b.empty() ? 1 : number(b.c_str()), host);
+    createFromTemplate(readDecimalInteger(a.c_str()), b.empty() ? 1 : readDecimalInteger(b.c_str()),
+                       host);
   }
   // The script that asks while a dialog exists gets that one; its variable only shares it.
   return std::unique_ptr<OMScriptableObject>(openDialog);
@@ -295,10 +287,10 @@ OMWord OMTrinketDialog::showMember()
 
 OMWord OMTrinketDialog::addButtonMember()
 {
-  const int left = coordinate(popScriptArg()), top = coordinate(popScriptArg());
-  const int right = coordinate(popScriptArg()), bottom = coordinate(popScriptArg());
+  const int left = coordinateOf(popScriptArg()), top = coordinateOf(popScriptArg());
+  const int right = coordinateOf(popScriptArg()), bottom = coordinateOf(popScriptArg());
   const std::string caption = popScriptArg();
-  const auto id = static_cast<std::int16_t>(number(popScriptArg()));
+  const auto id = static_cast<std::int16_t>(readDecimalInteger(popScriptArg()));
   auto* button =
       new OMDialogButton(OMRect(left, top, right, bottom), caption.c_str(), id, font(), window());
   button->setHitLink(dismissLink(id).get());
@@ -308,8 +300,8 @@ OMWord OMTrinketDialog::addButtonMember()
 
 OMWord OMTrinketDialog::addRPButtonMember()
 {
-  const int px = coordinate(popScriptArg()), py = coordinate(popScriptArg());
-  const auto id = static_cast<std::int16_t>(number(popScriptArg()));
+  const int px = coordinateOf(popScriptArg()), py = coordinateOf(popScriptArg());
+  const auto id = static_cast<std::int16_t>(readDecimalInteger(popScriptArg()));
   const std::string keyword = popScriptArg();
   auto* button = new RPButton(OMPoint(px, py), id, window());
   if (button->sequenceCount() == 0) reportMissingResource("OMTrinketDialog", "ASEQ", id);
@@ -322,8 +314,8 @@ OMWord OMTrinketDialog::addRPButtonMember()
 
 OMWord OMTrinketDialog::addTextMember()
 {
-  const int left = coordinate(popScriptArg()), top = coordinate(popScriptArg());
-  const int right = coordinate(popScriptArg()), bottom = coordinate(popScriptArg());
+  const int left = coordinateOf(popScriptArg()), top = coordinateOf(popScriptArg());
+  const int right = coordinateOf(popScriptArg()), bottom = coordinateOf(popScriptArg());
   const std::string text = popScriptArg();
   addMember(new OMDialogLabel(OMRect(left, top, right, bottom), text.c_str(), font(), window()));
   return 1;
@@ -331,8 +323,8 @@ OMWord OMTrinketDialog::addTextMember()
 
 OMWord OMTrinketDialog::addBitmapMember()
 {
-  const int px = coordinate(popScriptArg()), py = coordinate(popScriptArg());
-  const int id = number(popScriptArg());
+  const int px = coordinateOf(popScriptArg()), py = coordinateOf(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
   const OMRect panel = rect();
   const OMRect area = OMRect(px, py, clampCoordinate(std::int64_t(px) + panel.width()),
                              clampCoordinate(std::int64_t(py) + panel.height()))

@@ -6,6 +6,7 @@
 #include "trinkets/lib/OMMultiTrinket.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace puzzleGraphic {
 
@@ -67,8 +68,8 @@ void stop(OMAnimation* graphic)
 
 void replacePaletteEntry(OMAnimation* graphic)
 {
-  const auto from = static_cast<std::uint8_t>(std::atoi(popScriptArg()));
-  const auto to = static_cast<std::uint8_t>(std::atoi(popScriptArg()));
+  const auto from = static_cast<std::uint8_t>(readDecimalInteger(popScriptArg()));
+  const auto to = static_cast<std::uint8_t>(readDecimalInteger(popScriptArg()));
   if (graphic) graphic->replaceColor(from, to, -2);
 }
 

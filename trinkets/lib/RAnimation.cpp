@@ -16,6 +16,7 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr int trackingSlop = 5;
 
 int number(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ std::unique_ptr<OMScriptableObject> RAnimation::create()
   const char* c = popScriptArg();
   if (!animationResolver) return nullptr;
   const bool placed = *b != 0;
-  const auto id = static_cast<std::uint16_t>(std::atoi(placed ? c : a));
+  const auto id = static_cast<std::uint16_t>(readDecimalInteger(placed ? c : a));
   std::unique_ptr<OMIStream> stream = animationResolver(id);
   if (!stream) {
     reportMissingResource("RAnimation", "ASEQ", id);
@@ -373,24 +374,24 @@ OMWord RAnimation::resumeMember()
 
 OMWord RAnimation::attachSoundMember()
 {
-  const int frame = std::atoi(popScriptArg());
-  const int sound = std::atoi(popScriptArg());
+  const int frame = readDecimalInteger(popScriptArg());
+  const int sound = readDecimalInteger(popScriptArg());
   addFrameSound(static_cast<std::uint16_t>(sound), frame);
   return 1;
 }
 
 OMWord RAnimation::replacePaletteEntryMember()
 {
-  const auto from = static_cast<std::uint8_t>(std::atoi(popScriptArg()));
-  const auto to = static_cast<std::uint8_t>(std::atoi(popScriptArg()));
+  const auto from = static_cast<std::uint8_t>(readDecimalInteger(popScriptArg()));
+  const auto to = static_cast<std::uint8_t>(readDecimalInteger(popScriptArg()));
   replaceColor(from, to, -2);
   return 1;
 }
 
 OMWord RAnimation::setAOCursorMember()
 {
-  const auto a = static_cast<std::uint16_t>(std::atoi(popScriptArg()));
-  const auto b = static_cast<std::uint16_t>(std::atoi(popScriptArg()));
+  const auto a = static_cast<std::uint16_t>(readDecimalInteger(popScriptArg()));
+  const auto b = static_cast<std::uint16_t>(readDecimalInteger(popScriptArg()));
   if (!cursorLookup) return 1;
   setTrackingCursor(cursorLookup(b));
   setHoverCursor(cursorLookup(a));

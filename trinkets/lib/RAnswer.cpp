@@ -11,6 +11,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ AnswerDefaults& defaults()
 
 int numberOf(const char* text)
 {
-  return text ? std::atoi(text) : 0;
+  return text ? readDecimalInteger(text) : 0;
 }
 
 int numberOf(OMWord text)

@@ -11,6 +11,7 @@
 #include "trinkets/lib/ScriptCoordinate.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using Link = OMLinkToObj<RAttributeContainer>;
 
 int numberOf(const char* text)
 {
-  return text ? std::atoi(text) : 0;
+  return text ? readDecimalInteger(text) : 0;
 }
 
 int numberOf(OMWord text)

@@ -23,6 +23,7 @@
 #include "trinkets/src/OMStreamBytes.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ constexpr std::size_t cacheLineLimit = 80;
 
 int argNumber(const char* text, int fallback)
 {
-  return *text ? std::atoi(text) : fallback;
+  return *text ? readDecimalInteger(text) : fallback;
 }
 
 bool isResourceFileStream(const OMIStream& stream)
@@ -193,12 +194,14 @@ std::unique_ptr<OMScriptableObject> RCharacter::create()
   const std::string fourth = popScriptArg();
   if (id.empty()) return nullptr;
   if (third.empty()) {
-    return std::make_unique<RCharacter>(std::atoi(id.c_str()), noPosition, noPosition,
-                                        std::atoi(second.c_str()), OMTrinketWindow::mainHost());
+    return std::make_unique<RCharacter>(readDecimalInteger(id.c_str()), noPosition, noPosition,
+                                        readDecimalInteger(second.c_str()),
+                                        OMTrinketWindow::mainHost());
   }
-  return std::make_unique<RCharacter>(std::atoi(id.c_str()), std::atoi(second.c_str()),
-                                      std::atoi(third.c_str()), std::atoi(fourth.c_str()),
-                                      OMTrinketWindow::mainHost());
+  return std::make_unique<RCharacter>(
+      readDecimalInteger(id.c_str()), readDecimalInteger(second.c_str()),
+      readDecimalInteger(third.c_str()), readDecimalInteger(fourth.c_str()),
+      OMTrinketWindow::mainHost());
 }
 
 std::unique_ptr<OMScriptableObject> RCharacter::clone() const
@@ -1239,7 +1242,7 @@ OMWord RCharacter::getNumber(OMWord buffer)
 template <int Which>
 OMWord RCharacter::setNumber(OMWord text)
 {
-  const int value = std::atoi(reinterpret_cast<const char*>(text));
+  const int value = readDecimalInteger(reinterpret_cast<const char*>(text));
   switch (Which) {
     case 0:
       setAnimateSettled(value);
@@ -1268,16 +1271,16 @@ OMWord RCharacter::setNumber(OMWord text)
 
 OMWord RCharacter::settlePoseXYMember()
 {
-  const int px = std::atoi(popScriptArg());
-  const int py = std::atoi(popScriptArg());
+  const int px = readDecimalInteger(popScriptArg());
+  const int py = readDecimalInteger(popScriptArg());
   if (OMTrinket* pose = pieceWithId(settlePiece)) pose->setPosition(px, py);
   return 1;
 }
 
 OMWord RCharacter::addFidgetMember()
 {
-  const int group = std::atoi(popScriptArg());
-  const int id = std::atoi(popScriptArg());
+  const int group = readDecimalInteger(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
   const int replaces = argNumber(popScriptArg(), 1);
   addFidget(group, id, replaces);
   return 1;
@@ -1285,9 +1288,9 @@ OMWord RCharacter::addFidgetMember()
 
 OMWord RCharacter::addFidgetGroupMember()
 {
-  const int id = std::atoi(popScriptArg());
-  const int low = std::atoi(popScriptArg());
-  const int high = std::atoi(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
+  const int low = readDecimalInteger(popScriptArg());
+  const int high = readDecimalInteger(popScriptArg());
   const int once = argNumber(popScriptArg(), 1);
   addFidgetGroup(id, low, high, once);
   return 1;
@@ -1295,7 +1298,7 @@ OMWord RCharacter::addFidgetGroupMember()
 
 OMWord RCharacter::addSpeechAnimMember()
 {
-  addSpeechAnim(std::atoi(popScriptArg()));
+  addSpeechAnim(readDecimalInteger(popScriptArg()));
   return 1;
 }
 
@@ -1319,7 +1322,7 @@ OMWord RCharacter::stopMember()
 
 OMWord RCharacter::playAnimMember()
 {
-  const int id = std::atoi(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
   const int repeat = argNumber(popScriptArg(), 1);
   const int stay = argNumber(popScriptArg(), 1);
   playAnim(id, nullptr, repeat, stay);
@@ -1328,7 +1331,7 @@ OMWord RCharacter::playAnimMember()
 
 OMWord RCharacter::playSpeechMember()
 {
-  const int id = std::atoi(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
   const int stay = argNumber(popScriptArg(), 1);
   const int keep = argNumber(popScriptArg(), 1);
   playSpeech(id, nullptr, stay, keep);
@@ -1337,14 +1340,14 @@ OMWord RCharacter::playSpeechMember()
 
 OMWord RCharacter::removeFidgetGroupMember()
 {
-  removeFidgetGroup(std::atoi(popScriptArg()));
+  removeFidgetGroup(readDecimalInteger(popScriptArg()));
   return 1;
 }
 
 OMWord RCharacter::setAOCursorMember()
 {
-  const int a = std::atoi(popScriptArg());
-  const int b = std::atoi(popScriptArg());
+  const int a = readDecimalInteger(popScriptArg());
+  const int b = readDecimalInteger(popScriptArg());
   setAOCursor(a, b);
   return 1;
 }
@@ -1357,9 +1360,9 @@ OMWord RCharacter::setSpeechAnimsMember()
     if (id.empty()) break;
     const std::string layer = popScriptArg();
     const std::string word = popScriptArg();
-    triples.push_back(std::atoi(id.c_str()));
-    triples.push_back(std::atoi(layer.c_str()));
-    triples.push_back(std::atoi(word.c_str()));
+    triples.push_back(readDecimalInteger(id.c_str()));
+    triples.push_back(readDecimalInteger(layer.c_str()));
+    triples.push_back(readDecimalInteger(word.c_str()));
   }
   setSpeechAnims(triples);
   return 1;

@@ -6,6 +6,7 @@
 #include "framework/OMEdition.h"
 #include "framework/OMLinkToObj.h"
 #include "trinkets/src/OMTrinketWindow.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ ContainerSounds& sounds()
 int numberOf(OMWord text)
 {
   const char* t = reinterpret_cast<const char*>(text);
-  return t ? std::atoi(t) : 0;
+  return t ? readDecimalInteger(t) : 0;
 }
 
 std::unique_ptr<OMLink> cloneOf(const std::unique_ptr<OMLink>& link)

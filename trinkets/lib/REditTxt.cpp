@@ -15,6 +15,7 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const char* textOf(OMWord word)
 
 int numberOf(OMWord word)
 {
-  return std::atoi(textOf(word));
+  return readDecimalInteger(textOf(word));
 }
 
 bool isDigit(std::uint32_t key)
@@ -73,7 +74,7 @@ std::unique_ptr<OMScriptableObject> REditTxt::create()
 {
   int numbers[6];
   for (int& n : numbers)
-    n = std::atoi(popScriptArg());
+    n = readDecimalInteger(popScriptArg());
   const std::string caption = popScriptArg();
   OMTrinketWindow* host = OMTrinketWindow::mainHost();
   if (!host) return nullptr;
@@ -253,9 +254,9 @@ void REditTxt::paint()
 OMWord REditTxt::setFontMethod()
 {
   const std::string face = popScriptArg();
-  const int size = std::atoi(popScriptArg());
-  const int style = std::atoi(popScriptArg());
-  const int color = std::atoi(popScriptArg());
+  const int size = readDecimalInteger(popScriptArg());
+  const int style = readDecimalInteger(popScriptArg());
+  const int color = readDecimalInteger(popScriptArg());
   invalidate();
   setColorIndex(color);
   font_ = std::make_unique<OMTTFont>(face.c_str(), nullptr, nullptr, nullptr);

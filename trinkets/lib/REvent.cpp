@@ -11,6 +11,7 @@
 #include "framework/OMSystem.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void REvent::onKey()
 void REvent::setTimeOut(const char* text)
 {
   // A negative period counts as none at all: the first check fires.
-  const int value = std::atoi(text ? text : "");
+  const int value = readDecimalInteger(text);
   timeOut_ = value < 0 ? 0 : value;
   if (value == 0) {
     removeTimeOutTask();

@@ -10,6 +10,7 @@
 #include "trinkets/lib/ScriptCoordinate.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr unsigned alertFlags = 0x3000;
 int numberOf(OMWord text)
 {
   const char* t = reinterpret_cast<const char*>(text);
-  return t ? std::atoi(t) : 0;
+  return t ? readDecimalInteger(t) : 0;
 }
 
 int directionOrZero(int n)
@@ -45,10 +46,10 @@ std::unique_ptr<OMScriptableObject> RGraphicAnswer::create()
 {
   const int x = coordinateOf(popScriptArg());
   const int y = coordinateOf(popScriptArg());
-  const int z = std::atoi(popScriptArg());
-  const auto id = static_cast<std::uint16_t>(std::atoi(popScriptArg()));
+  const int z = readDecimalInteger(popScriptArg());
+  const auto id = static_cast<std::uint16_t>(readDecimalInteger(popScriptArg()));
   const std::string attribute = popScriptArg();
-  const int value = std::atoi(popScriptArg());
+  const int value = readDecimalInteger(popScriptArg());
   auto answer = std::make_unique<RGraphicAnswer>(OMPoint(x, y), z, id);
   answer->setAttributeText(attribute.c_str());
   answer->setValue(value);

@@ -14,6 +14,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int textLayer = 1;
 
 int numberOf(const char* text)
 {
-  return text ? std::atoi(text) : 0;
+  return text ? readDecimalInteger(text) : 0;
 }
 
 int numberOf(OMWord text)

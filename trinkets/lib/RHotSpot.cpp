@@ -14,17 +14,13 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
 TrinketRecord record("RHotSpot", &RHotSpot::create);
 
 constexpr OMRGBColor outlineRed(0xFFFF, 0, 0);
-
-int popNumber()
-{
-  return clampCoordinate(std::atoi(popScriptArg()));
-}
 
 }  // namespace
 
@@ -56,15 +52,17 @@ std::unique_ptr<OMScriptableObject> RHotSpot::create()
 {
   OMTrinketWindow* host = OMTrinketWindow::mainHost();
   if (OMEdition::isAssessment()) {
-    const int x1 = popNumber(), y1 = popNumber(), x2 = popNumber(), y2 = popNumber();
-    const int cursorFlag = std::atoi(popScriptArg());
+    const int x1 = coordinateOf(popScriptArg()), y1 = coordinateOf(popScriptArg()),
+              x2 = coordinateOf(popScriptArg()), y2 = coordinateOf(popScriptArg());
+    const int cursorFlag = readDecimalInteger(popScriptArg());
     auto spot = std::make_unique<RHotSpot>(
         OMRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)), 0, host);
     spot->useTrinketCursor_ = cursorFlag == 0 ? 1 : 0;
     return spot;
   }
-  const int left = popNumber(), top = popNumber(), right = popNumber(), bottom = popNumber();
-  const int z = std::atoi(popScriptArg());
+  const int left = coordinateOf(popScriptArg()), top = coordinateOf(popScriptArg()),
+            right = coordinateOf(popScriptArg()), bottom = coordinateOf(popScriptArg());
+  const int z = readDecimalInteger(popScriptArg());
   return std::make_unique<RHotSpot>(OMPoint(left, top), OMPoint(right, bottom), z, host);
 }
 
@@ -169,7 +167,7 @@ void RHotSpot::offset(int& dx, int& dy)
 
 OMWord RHotSpot::setOutlinedMember(OMWord text)
 {
-  setOutlined(std::atoi(reinterpret_cast<const char*>(text)));
+  setOutlined(readDecimalInteger(reinterpret_cast<const char*>(text)));
   return 1;
 }
 
@@ -192,7 +190,7 @@ OMWord RHotSpot::getUserDataMember(OMWord buffer)
 
 OMWord RHotSpot::setAOCursorMember()
 {
-  const auto id = static_cast<std::uint16_t>(std::atoi(popScriptArg()));
+  const auto id = static_cast<std::uint16_t>(readDecimalInteger(popScriptArg()));
   if (!cursorLookup_) return 1;
   setTrackingCursor(cursorLookup_(id));
   setHoverCursor(cursorLookup_(id));

@@ -15,6 +15,7 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -37,9 +38,12 @@ std::unique_ptr<OMIStream> resolveAnimation(int id)
 
 }  // namespace
 
+// A button starts fixed: held down, it stays where it is, so that a release off it is a
+// click taken back. A copy keeps what its original was.
 RPButton::RPButton(std::unique_ptr<OMIStream> animation, OMTrinketWindow* host)
     : OMAnimation(std::move(animation), noPosition, noPosition, host)
 {
+  makeFixed();
   setUp();
 }
 
@@ -47,6 +51,7 @@ RPButton::RPButton(const OMPoint& point, std::unique_ptr<OMIStream> animation,
                    OMTrinketWindow* host)
     : OMAnimation(std::move(animation), point.x, point.y, host)
 {
+  makeFixed();
   setUp();
 }
 
@@ -89,11 +94,11 @@ std::unique_ptr<OMScriptableObject> RPButton::create()
   bool placed = false;
   OMPoint point;
   if (*c) {
-    id = std::atoi(c);
+    id = readDecimalInteger(c);
     point = OMPoint(coordinateOf(a), coordinateOf(b));
     placed = true;
   } else if (*a) {
-    id = std::atoi(a);
+    id = readDecimalInteger(a);
   } else {
     return nullptr;
   }
@@ -255,7 +260,7 @@ OMWord RPButton::playMember()
 
 OMWord RPButton::setEnabled(OMWord text)
 {
-  const int on = std::atoi(reinterpret_cast<const char*>(text));
+  const int on = readDecimalInteger(reinterpret_cast<const char*>(text));
   setTouchy(on);
   goToFrame(on ? upFrame : disabledFrame, 0);
   return 1;
@@ -269,7 +274,8 @@ OMWord RPButton::getEnabled(OMWord buffer)
 
 OMWord RPButton::setClickSound(OMWord text)
 {
-  const auto id = static_cast<std::uint16_t>(std::atoi(reinterpret_cast<const char*>(text)));
+  const auto id =
+      static_cast<std::uint16_t>(readDecimalInteger(reinterpret_cast<const char*>(text)));
   if (id == clickSoundId_) return 1;
   dropClickSound();
   clickSoundId_ = id;
@@ -285,7 +291,7 @@ OMWord RPButton::getClickSound(OMWord buffer)
 
 OMWord RPButton::setDelay(OMWord text)
 {
-  const int value = std::atoi(reinterpret_cast<const char*>(text));
+  const int value = readDecimalInteger(reinterpret_cast<const char*>(text));
   playDelay_ = value <= shortestDelay ? shortestDelay : value;
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int pickedUpZ = 10000;
 
 int textNumber(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 RPentominoPiece* asPiece(OMWord word)
@@ -63,9 +64,9 @@ RPentominoGame::~RPentominoGame()
 
 std::unique_ptr<OMScriptableObject> RPentominoGame::create()
 {
-  const int x = clampCoordinate(std::atoi(popScriptArg()));
-  const int y = clampCoordinate(std::atoi(popScriptArg()));
-  const int z = std::atoi(popScriptArg());
+  const int x = coordinateOf(popScriptArg());
+  const int y = coordinateOf(popScriptArg());
+  const int z = readDecimalInteger(popScriptArg());
   return std::make_unique<RPentominoGame>(x, y, z, OMTrinketWindow::mainHost());
 }
 
@@ -333,7 +334,7 @@ OMWord RPentominoGame::setSolutionBox(OMWord text)
 
 int RPentominoGame::popPieceNumber()
 {
-  const int number = std::atoi(popScriptArg());
+  const int number = readDecimalInteger(popScriptArg());
   return number >= 1 && number <= RPentominoPiece::pieceCount ? number : 0;
 }
 
@@ -482,8 +483,8 @@ OMWord RPentominoGame::resetMember()
 OMWord RPentominoGame::setPieceCellXYMember()
 {
   RPentominoPiece* p = piece(popPieceNumber());
-  const int column = std::atoi(popScriptArg());
-  const int row = std::atoi(popScriptArg());
+  const int column = readDecimalInteger(popScriptArg());
+  const int row = readDecimalInteger(popScriptArg());
   if (!p || column < 0 || std::int64_t(column) + p->shapeWidth() > cellsH_ || row < 0 ||
       std::int64_t(row) + p->shapeHeight() > cellsV_)
     return 1;
@@ -501,7 +502,7 @@ OMWord RPentominoGame::setPieceHomeBoxMember()
   const int number = popPieceNumber();
   int edges[4];
   for (int& edge : edges)
-    edge = clampCoordinate(std::atoi(popScriptArg()));
+    edge = coordinateOf(popScriptArg());
   if (!number) return 1;
   homeBoxes_[number - 1] = OMRect(edges[0], edges[1], edges[2], edges[3]);
   if (RPentominoPiece* p = piece(number)) {
@@ -514,7 +515,7 @@ OMWord RPentominoGame::setPieceHomeBoxMember()
 
 OMWord RPentominoGame::setSolutionStringMember()
 {
-  const int row = std::atoi(popScriptArg());
+  const int row = readDecimalInteger(popScriptArg());
   const char* text = popScriptArg();
   const std::size_t length = std::strlen(text);
   if (row < 1 || row > cellsV_ || length > std::size_t(cellsH_)) return 1;

@@ -11,6 +11,7 @@
 #include "framework/OMRect.h"
 #include "trinkets/lib/RPentominoPiece.h"
 #include "trinkets/src/OMTrinket.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 class OMAnimation;
 class OMCanvas;
@@ -98,19 +99,20 @@ class RPentominoGame : public OMTrinket {
   template <std::int16_t RPentominoGame::*Field>
   OMWord setSound(OMWord text)
   {
-    this->*Field = static_cast<std::int16_t>(std::atoi(reinterpret_cast<const char*>(text)));
+    this->*Field =
+        static_cast<std::int16_t>(readDecimalInteger(reinterpret_cast<const char*>(text)));
     return 1;
   }
   template <int RPentominoGame::*Field>
   OMWord setCellCount(OMWord text)
   {
-    resize(this->*Field, std::atoi(reinterpret_cast<const char*>(text)));
+    resize(this->*Field, readDecimalInteger(reinterpret_cast<const char*>(text)));
     return 1;
   }
   template <int RPentominoGame::*Field>
   OMWord setCellSize(OMWord text)
   {
-    this->*Field = std::atoi(reinterpret_cast<const char*>(text));
+    this->*Field = readDecimalInteger(reinterpret_cast<const char*>(text));
     redrawKeepingStamp(true);
     return 1;
   }

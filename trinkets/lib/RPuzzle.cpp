@@ -10,6 +10,7 @@
 #include "framework/OMLinkWhileAlive.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::unique_ptr<OMLink>& deletionHook()
 
 int numberOf(const char* text)
 {
-  return text ? std::atoi(text) : 0;
+  return text ? readDecimalInteger(text) : 0;
 }
 
 template <typename T>

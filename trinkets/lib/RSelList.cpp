@@ -17,6 +17,7 @@
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool beginsWith(const std::string& entry, const std::string& prefix)
 
 int textNumber(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ std::unique_ptr<OMScriptableObject> RSelList::create()
 {
   int values[4];
   for (int& value : values)
-    value = clampCoordinate(std::atoi(popScriptArg()));
+    value = coordinateOf(popScriptArg());
   return std::make_unique<RSelList>(values[0], values[1], values[2], values[3],
                                     OMTrinketWindow::mainHost());
 }
@@ -510,8 +511,8 @@ OMWord RSelList::setColor(OMWord text)
   const std::string red = popScriptArg();
   const std::string green = popScriptArg();
   if (!red.empty()) {
-    this->*Field = OMRGBColor(static_cast<std::uint16_t>(std::atoi(red.c_str())),
-                              static_cast<std::uint16_t>(std::atoi(green.c_str())),
+    this->*Field = OMRGBColor(static_cast<std::uint16_t>(readDecimalInteger(red.c_str())),
+                              static_cast<std::uint16_t>(readDecimalInteger(green.c_str())),
                               static_cast<std::uint16_t>(value));
   } else {
     this->*Field = OMRGBColor::fromIndex(value);

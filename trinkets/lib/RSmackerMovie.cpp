@@ -26,6 +26,7 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 int RSmackerMovie::openCount_ = 0;
 RSmackerMovie* RSmackerMovie::current_ = nullptr;
@@ -172,9 +173,9 @@ std::unique_ptr<OMScriptableObject> RSmackerMovie::create()
   const int x = coordinateOf(popScriptArg());
   const int y = coordinateOf(popScriptArg());
   const char* extra = popScriptArg();
-  const int extraBuffer = *extra ? std::atoi(extra) : -1;
+  const int extraBuffer = *extra ? readDecimalInteger(extra) : -1;
   const char* palette = popScriptArg();
-  const int usePalette = *palette ? std::atoi(palette) : 1;
+  const int usePalette = *palette ? readDecimalInteger(palette) : 1;
   const bool parkAtOnce = std::strcmp(popScriptArg(), "1") == 0;
   auto movie = std::make_unique<RSmackerMovie>(name.c_str(), x, y, nullptr, extraBuffer, usePalette,
                                                0, 0x8000);
@@ -583,7 +584,7 @@ OMWord RSmackerMovie::getSummary(OMWord buffer)
 {
   const char* argument = popScriptArg();
   startSummary();
-  if (*argument) summaryIndex_ = std::atoi(argument);
+  if (*argument) summaryIndex_ = readDecimalInteger(argument);
   if (!summary_) summary_ = std::make_unique<SmackSum>();
   if (!OMEdition::isAssessment()) {
     if (movie_) {
@@ -604,7 +605,7 @@ OMWord RSmackerMovie::getSummaryText(OMWord buffer)
 {
   const char* argument = popScriptArg();
   startSummary();
-  if (*argument) summaryTextIndex_ = std::atoi(argument);
+  if (*argument) summaryTextIndex_ = readDecimalInteger(argument);
   const std::string text = summaryText(summaryTextIndex_);
   std::snprintf(reinterpret_cast<char*>(buffer), resultBufferSize, "%s", text.c_str());
   summaryTextIndex_ = nextRow(summaryTextIndex_);
@@ -619,7 +620,7 @@ OMWord RSmackerMovie::getFrame(OMWord buffer)
 OMWord RSmackerMovie::setFrame(OMWord text)
 {
   if (!movie_) return 1;
-  SmackGoto(movie_, static_cast<DWORD>(std::atoi(reinterpret_cast<const char*>(text))));
+  SmackGoto(movie_, static_cast<DWORD>(readDecimalInteger(reinterpret_cast<const char*>(text))));
   placeSignalCursor();
   return 1;
 }
@@ -651,7 +652,7 @@ OMWord RSmackerMovie::getCollecting(OMWord buffer)
 
 OMWord RSmackerMovie::setCollecting(OMWord text)
 {
-  if (std::atoi(reinterpret_cast<const char*>(text))) {
+  if (readDecimalInteger(reinterpret_cast<const char*>(text))) {
     park();
   } else {
     unpark();
@@ -680,7 +681,7 @@ OMWord RSmackerMovie::releaseMember()
 OMWord RSmackerMovie::addSignalsMember()
 {
   for (const char* argument = popScriptArg(); *argument; argument = popScriptArg()) {
-    const int value = std::atoi(argument);
+    const int value = readDecimalInteger(argument);
     if (value == -1) {
       const int frames = movie_ ? static_cast<int>(movie_->Frames) : 0;
       signals_.clear();
@@ -700,7 +701,7 @@ OMWord RSmackerMovie::addSignalsMember()
 OMWord RSmackerMovie::removeSignalsMember()
 {
   for (const char* argument = popScriptArg(); *argument; argument = popScriptArg()) {
-    const int value = std::atoi(argument);
+    const int value = readDecimalInteger(argument);
     if (value == -1) {
       signals_.clear();
       break;

@@ -10,6 +10,7 @@
 #include "trinkets/src/OMAnimationFormat.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TrinketRecord record("RSound", &RSound::create);
 
 int number(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 OMWord write(OMWord buffer, int value)
@@ -46,7 +47,7 @@ RSound::~RSound()
 
 std::unique_ptr<OMScriptableObject> RSound::create()
 {
-  return std::make_unique<RSound>(static_cast<std::uint16_t>(std::atoi(popScriptArg())));
+  return std::make_unique<RSound>(static_cast<std::uint16_t>(readDecimalInteger(popScriptArg())));
 }
 
 std::unique_ptr<OMScriptableObject> RSound::clone() const

@@ -13,6 +13,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ RTBitmap::~RTBitmap() = default;
 
 std::unique_ptr<OMScriptableObject> RTBitmap::create()
 {
-  const int left = clampCoordinate(std::atoi(popScriptArg()));
-  const int top = clampCoordinate(std::atoi(popScriptArg()));
-  const int right = clampCoordinate(std::atoi(popScriptArg()));
-  const int bottom = clampCoordinate(std::atoi(popScriptArg()));
-  const int id = std::atoi(popScriptArg());
+  const int left = coordinateOf(popScriptArg());
+  const int top = coordinateOf(popScriptArg());
+  const int right = coordinateOf(popScriptArg());
+  const int bottom = coordinateOf(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
   auto bitmap =
       std::make_unique<RTBitmap>(OMRect(left, top, right, bottom), id, OMTrinketWindow::mainHost());
   if (!bitmap->hasPicture()) return nullptr;

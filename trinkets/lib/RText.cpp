@@ -20,6 +20,7 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ const char* textOf(OMWord word)
 
 int numberOf(OMWord word)
 {
-  return std::atoi(textOf(word));
+  return readDecimalInteger(textOf(word));
 }
 
 // "set t color 5" is palette entry 5; "set t color 65535 32768 0" is red, green and blue.
@@ -138,18 +139,20 @@ RText::~RText()
 std::unique_ptr<OMScriptableObject> RText::create()
 {
   const char* text = popScriptArg();
-  const int x = std::atoi(popScriptArg());
-  const int y = std::atoi(popScriptArg());
+  const int x = readDecimalInteger(popScriptArg());
+  const int y = readDecimalInteger(popScriptArg());
   const char* a = popScriptArg();
   const char* b = popScriptArg();
   const char* c = popScriptArg();
   OMTrinketWindow* host = OMTrinketWindow::mainHost();
   const OMRGBColor black;
-  if (!*b) return std::make_unique<RText>(text, OMPoint(x, y), nullptr, black, std::atoi(a), host);
+  if (!*b)
+    return std::make_unique<RText>(text, OMPoint(x, y), nullptr, black, readDecimalInteger(a),
+                                   host);
   const OMRect box(clampCoordinate(x), clampCoordinate(y),
-                   clampCoordinate(std::int64_t(x) + std::atoi(a)),
-                   clampCoordinate(std::int64_t(y) + std::atoi(b)));
-  return std::make_unique<RText>(text, box, nullptr, black, std::atoi(c), host);
+                   clampCoordinate(std::int64_t(x) + readDecimalInteger(a)),
+                   clampCoordinate(std::int64_t(y) + readDecimalInteger(b)));
+  return std::make_unique<RText>(text, box, nullptr, black, readDecimalInteger(c), host);
 }
 
 std::unique_ptr<OMScriptableObject> RText::clone() const
@@ -533,7 +536,7 @@ OMWord RText::setFontMember(OMWord text)
   if (!*style) {
     setFontById(static_cast<std::uint16_t>(numberOf(text)));
   } else {
-    setFontByName(face, std::atoi(style), numberOf(text));
+    setFontByName(face, readDecimalInteger(style), numberOf(text));
   }
   return 1;
 }
@@ -677,9 +680,9 @@ OMWord RText::unstampMember()
 void RText::setFontFromScriptArgs()
 {
   const char* face = popScriptArg();
-  const int size = std::atoi(popScriptArg());
-  const int style = std::atoi(popScriptArg());
-  const int colorIndex = std::atoi(popScriptArg());
+  const int size = readDecimalInteger(popScriptArg());
+  const int style = readDecimalInteger(popScriptArg());
+  const int colorIndex = readDecimalInteger(popScriptArg());
   setTrueTypeFont(face, size, style, OMRGBColor::fromIndex(colorIndex));
 }
 

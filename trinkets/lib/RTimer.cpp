@@ -13,6 +13,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void RTimer::makeTask()
 
 std::unique_ptr<OMScriptableObject> RTimer::create()
 {
-  return std::make_unique<RTimer>(std::atoi(popScriptArg()));
+  return std::make_unique<RTimer>(readDecimalInteger(popScriptArg()));
 }
 
 std::unique_ptr<OMScriptableObject> RTimer::clone() const
@@ -105,7 +106,7 @@ OMWord RTimer::cycleColors()
 
 OMWord RTimer::setInterval(OMWord text)
 {
-  interval_ = std::atoi(reinterpret_cast<const char*>(text));
+  interval_ = readDecimalInteger(reinterpret_cast<const char*>(text));
   return 1;
 }
 
@@ -124,9 +125,9 @@ OMWord RTimer::pauseMember()
 
 OMWord RTimer::colorCyclingMember()
 {
-  const int f = std::atoi(popScriptArg());
-  const int c = std::atoi(popScriptArg());
-  const int n = std::atoi(popScriptArg());
+  const int f = readDecimalInteger(popScriptArg());
+  const int c = readDecimalInteger(popScriptArg());
+  const int n = readDecimalInteger(popScriptArg());
   // Ranges that leave the 256-entry table are refused; the timer keeps raising "execute".
   if (f < 0 || c < 1 || n < 1 || std::int64_t(f) + std::int64_t(c) * n > OMCanvas::paletteSize)
     return 0;

@@ -21,6 +21,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
 namespace {
@@ -111,7 +112,7 @@ OMXMLElement* lastMatch(OMXMLElement* root, const char* name)
 
 int textNumber(OMWord text)
 {
-  return std::atoi(reinterpret_cast<const char*>(text));
+  return readDecimalInteger(reinterpret_cast<const char*>(text));
 }
 
 // The script variable that keeps an element's value, made when missing. An element's name is a
@@ -159,7 +160,7 @@ std::unique_ptr<OMScriptableObject> RXMLDatFile::create()
 {
   const std::string name = popScriptArg();
   const char* where = popScriptArg();
-  return std::make_unique<RXMLDatFile>(name.c_str(), *where && std::atoi(where) != 0);
+  return std::make_unique<RXMLDatFile>(name.c_str(), *where && readDecimalInteger(where) != 0);
 }
 
 void RXMLDatFile::load()
@@ -371,9 +372,9 @@ OMWord RXMLDatFile::createArrayMember()
   if (!document_) return 1;
   if (d.empty()) {
     const std::string group = current() ? textOf(current()->name()) : "";
-    setArray(group.c_str(), a.c_str(), std::atoi(b.c_str()), c.c_str());
+    setArray(group.c_str(), a.c_str(), readDecimalInteger(b.c_str()), c.c_str());
   } else {
-    setArray(a.c_str(), b.c_str(), std::atoi(c.c_str()), d.c_str());
+    setArray(a.c_str(), b.c_str(), readDecimalInteger(c.c_str()), d.c_str());
   }
   return 1;
 }
@@ -496,7 +497,7 @@ OMWord RXMLDatFile::getContentsMember()
 
 OMWord RXMLDatFile::getAttributeMember()
 {
-  const int n = std::atoi(popScriptArg());
+  const int n = readDecimalInteger(popScriptArg());
   std::string result;
   if (OMXMLElement* element = current()) {
     if (OMXMLAttribute* attribute = nth(element->attributes(), n)) {
@@ -510,7 +511,7 @@ OMWord RXMLDatFile::getAttributeMember()
 
 OMWord RXMLDatFile::getChildMember()
 {
-  const int n = std::atoi(popScriptArg());
+  const int n = readDecimalInteger(popScriptArg());
   std::string result;
   if (OMXMLElement* element = current()) {
     if (OMXMLElement* child = nth(element->children(), n)) {

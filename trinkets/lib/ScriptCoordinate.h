@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "trinkets/src/rvar/DecimalNumber.h"
+
 // Script numbers may be anything; rectangles stay where their sizes, and the sizes of the
 // host's regions around them, still fit in 32 bits.
 inline std::int32_t clampCoordinate(std::int64_t value)
@@ -21,7 +23,7 @@ inline std::int32_t clampLength(std::int32_t from, std::int64_t length)
 // A script's word as a coordinate, read in 64 bits so that numbers past 32 bits are held too.
 inline std::int32_t coordinateOf(const char* text)
 {
-  return clampCoordinate(std::atoll(text));
+  return clampCoordinate(readDecimalInteger(text));
 }
 
 // A depth laid above (or below) another: added in 32 bits as the original adds them, wrapping

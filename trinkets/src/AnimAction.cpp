@@ -13,6 +13,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinket.h"
 #include "trinkets/src/OMTrinketWindow.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::unique_ptr<Action> AnimAction::create(int)
   for (int i = 0; i < count; ++i) {
     // The place is held to the coordinate range, as every factory's is.
     const char* word = popScriptArg();
-    values[i] = i == 1 || i == 2 ? coordinateOf(word) : std::atoi(word);
+    values[i] = i == 1 || i == 2 ? coordinateOf(word) : readDecimalInteger(word);
     if (values[i] != 0) last = i;
   }
   if (last < 0) return nullptr;

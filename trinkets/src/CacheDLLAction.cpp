@@ -6,6 +6,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/ResourceCachePort.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ std::unique_ptr<Action> CacheDLLAction::create(int interruptible)
   const char* uncache = popScriptArg();
   const char* flag = popScriptArg();
   if (!*name && !*background && !*owner && !*copy && !*uncache && !*flag) return nullptr;
-  return std::make_unique<CacheDLLAction>(name, std::atoi(background), std::atoi(owner),
-                                          std::atoi(copy), std::atoi(uncache),
-                                          *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<CacheDLLAction>(
+      name, readDecimalInteger(background), readDecimalInteger(owner), readDecimalInteger(copy),
+      readDecimalInteger(uncache), *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void CacheDLLAction::start()

@@ -5,6 +5,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/ResourceCachePort.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ std::unique_ptr<Action> CacheResourceAction::create(int interruptible)
   const char* keep = popScriptArg();
   const char* flag = popScriptArg();
   if (!*keep) return nullptr;
-  return std::make_unique<CacheResourceAction>(static_cast<std::uint16_t>(std::atoi(id)), type,
-                                               std::atoi(keep),
-                                               *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<CacheResourceAction>(static_cast<std::uint16_t>(readDecimalInteger(id)),
+                                               type, readDecimalInteger(keep),
+                                               *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void CacheResourceAction::start()

@@ -8,6 +8,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/ActionVariables.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("CharacterAnimAction", &CharacterAnimAction::create);
@@ -47,9 +48,10 @@ std::unique_ptr<Action> CharacterAnimAction::create(int interruptible)
   const int variable = resolveActionVariable(name.c_str());
   if (!heldObjectOfVariable(variable)) return nullptr;
   return std::make_unique<CharacterAnimAction>(
-      variable, std::atoi(id.c_str()), repeat.empty() ? 1 : std::atoi(repeat.c_str()),
-      stay.empty() ? 1 : std::atoi(stay.c_str()),
-      flag.empty() ? interruptible : std::atoi(flag.c_str()));
+      variable, readDecimalInteger(id.c_str()),
+      repeat.empty() ? 1 : readDecimalInteger(repeat.c_str()),
+      stay.empty() ? 1 : readDecimalInteger(stay.c_str()),
+      flag.empty() ? interruptible : readDecimalInteger(flag.c_str()));
 }
 
 void CharacterAnimAction::start()

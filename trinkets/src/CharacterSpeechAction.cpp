@@ -9,6 +9,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/ActionVariables.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("CharacterSpeechAction", &CharacterSpeechAction::create);
@@ -45,8 +46,8 @@ std::unique_ptr<Action> CharacterSpeechAction::create(int interruptible)
   const int variable = resolveActionVariable(name.c_str());
   if (!heldObjectOfVariable(variable)) return nullptr;
   return std::make_unique<CharacterSpeechAction>(
-      variable, std::atoi(id.c_str()), std::atoi(flag.c_str()),
-      last.empty() ? interruptible : std::atoi(last.c_str()));
+      variable, readDecimalInteger(id.c_str()), readDecimalInteger(flag.c_str()),
+      last.empty() ? interruptible : readDecimalInteger(last.c_str()));
 }
 
 void CharacterSpeechAction::start()

@@ -6,6 +6,7 @@
 #include "framework/OMLinkToObj.h"
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("DelayAction", &DelayAction::create);
@@ -26,7 +27,8 @@ std::unique_ptr<Action> DelayAction::create(int interruptible)
   const char* delay = popScriptArg();
   const char* flag = popScriptArg();
   if (!*delay && !*flag) return nullptr;
-  return std::make_unique<DelayAction>(std::atoi(delay), *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<DelayAction>(readDecimalInteger(delay),
+                                       *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void DelayAction::start()

@@ -4,6 +4,7 @@
 
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("EmptyAction", &EmptyAction::create);
@@ -14,7 +15,7 @@ EmptyAction::EmptyAction(int interruptible) : Action(interruptible) {}
 std::unique_ptr<Action> EmptyAction::create(int interruptible)
 {
   const char* flag = popScriptArg();
-  return std::make_unique<EmptyAction>(*flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<EmptyAction>(*flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void EmptyAction::start()

@@ -7,6 +7,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinketWindow.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("MovieAction", &MovieAction::create, true);
@@ -42,9 +43,10 @@ std::unique_ptr<Action> MovieAction::create(int interruptible)
   const char* preload = popScriptArg();
   const char* flag = popScriptArg();
   if (name.empty()) return nullptr;
-  return std::make_unique<MovieAction>(
-      name.c_str(), *extra ? std::atoi(extra) : -1, *palette ? std::atoi(palette) : 1,
-      *preload ? std::atoi(preload) : 0, *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<MovieAction>(name.c_str(), *extra ? readDecimalInteger(extra) : -1,
+                                       *palette ? readDecimalInteger(palette) : 1,
+                                       *preload ? readDecimalInteger(preload) : 0,
+                                       *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void MovieAction::start()

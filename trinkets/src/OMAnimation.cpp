@@ -22,6 +22,7 @@
 #include "trinkets/src/OMStreamBytes.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 int OMAnimation::useEmbeddedAnimationCoordinates = 1;
 int OMAnimation::defaultAnimationSoundOn = 1;
@@ -104,6 +105,7 @@ OMAnimation::OMAnimation(const OMAnimation& other)
     : OMTrinket(other),
       data_(other.data_),
       frameDuration_(other.frameDuration_),
+      frameRate_(other.frameRate_),
       useEmbedded_(other.useEmbedded_),
       soundOn_(other.soundOn_),
       waitForSound_(other.waitForSound_),
@@ -157,7 +159,7 @@ std::unique_ptr<OMScriptableObject> OMAnimation::create()
 {
   const int x = coordinateOf(popScriptArg());
   const int y = coordinateOf(popScriptArg());
-  const int id = std::atoi(popScriptArg());
+  const int id = readDecimalInteger(popScriptArg());
   if (!animationResolver) return nullptr;
   std::unique_ptr<OMIStream> stream = animationResolver(id);
   if (!stream) return nullptr;
@@ -188,6 +190,7 @@ void OMAnimation::parseResource(int id)
 void OMAnimation::commonSetUp(int x, int y)
 {
   allAnimations().add(this);
+  frameRate_ = static_cast<std::uint8_t>(data_->header.frameRate);
   for (int s = 0; s < data_->header.sequenceCount; ++s) {
     Sequence sequence;
     sequence.shared = data_->header.sequenceTable[s];
@@ -332,8 +335,11 @@ int OMAnimation::frameNumber() const
 {
   const OMFrameEntry* all = entries();
   if (!all) return 0;
+  // While it plays the entry counted is the one on the screen; stopped, the current one,
+  // where the stop (at the end, or by a stamp) left it.
+  const int counted = state_ == stopped ? index_ : shownIndex_;
   int count = 0;
-  for (int i = 0; i <= shownIndex_ && i < lastIndex(); ++i)
+  for (int i = 0; i <= counted && i < lastIndex(); ++i)
     count += all[i].isDisplayable();
   return count;
 }
@@ -367,8 +373,8 @@ int OMAnimation::imageHeight(int index) const
 
 int OMAnimation::frameDuration()
 {
-  if (data_->header.frameRate) {
-    if (frameDuration_ < 0) frameDuration_ = 1000 / data_->header.frameRate;
+  if (frameRate_) {
+    if (frameDuration_ < 0) frameDuration_ = 1000 / frameRate_;
     return frameDuration_;
   }
   const OMFrameEntry* entry = frameEntry(-1);
@@ -805,9 +811,10 @@ void OMAnimation::goToFrame(int number, int force)
   pause();
 }
 
-void OMAnimation::setDrawDirection(int direction)
+void OMAnimation::setDrawDirection(int value)
 {
-  direction &= 7;
+  // The byte is kept whole; drawing looks at its three low bits.
+  const auto direction = static_cast<std::uint8_t>(value);
   if (direction == direction_) return;
   invalidate();
   if ((direction ^ direction_) & drawTransposed) {
@@ -1196,7 +1203,8 @@ void OMAnimation::swapColors(std::uint8_t a, std::uint8_t b, int image)
 
 void OMAnimation::setFrameRate(int rate)
 {
-  data_->header.frameRate = std::clamp(rate, 0, 255);
+  // Kept as the byte keeps it: 256 is 0, -1 is 255.
+  frameRate_ = static_cast<std::uint8_t>(rate);
   frameDuration_ = -1;
 }
 
@@ -1264,7 +1272,7 @@ OMWord OMAnimation::getNumber(OMWord buffer)
 template <int Which>
 OMWord OMAnimation::setNumber(OMWord text)
 {
-  setNumberField(Which, std::atoi(reinterpret_cast<const char*>(text)));
+  setNumberField(Which, readDecimalInteger(reinterpret_cast<const char*>(text)));
   return 1;
 }
 
@@ -1300,7 +1308,7 @@ int OMAnimation::numberField(int which)
     case 2:
       return direction_;
     case 3: {
-      const int selector = std::atoi(popScriptArg());
+      const int selector = readDecimalInteger(popScriptArg());
       const OMFrameEntry* entry = frameEntry(-1);
       if (!entry) return 0;
       OMFrameEntry copy = *entry;
@@ -1329,7 +1337,7 @@ void OMAnimation::setNumberField(int which, int value)
       setDrawDirection(value);
       break;
     case 3: {
-      const int selector = std::atoi(popScriptArg());
+      const int selector = readDecimalInteger(popScriptArg());
       if (!frameEntry(-1) || selector < 0 || selector > 4 || index_ >= lastIndex()) break;
       OMFrameEntry changed = *frameEntry(-1);
       *selectedField(changed, selector) = static_cast<std::int16_t>(value);

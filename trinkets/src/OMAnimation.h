@@ -37,7 +37,7 @@ class OMAnimation : public OMTrinket {
   std::unique_ptr<OMScriptableObject> clone() const override;
   void stateText(char* buffer, std::size_t size) const override;
   void registerMembers() override;
-  int frameWeight() const override { return state_ == playing ? data_->header.frameRate : 1; }
+  int frameWeight() const override { return state_ == playing ? frameRate_ : 1; }
   void invalidateRegion(const OMRegion& region) override;
   void invalidate() override;
   bool containsPoint(const OMPoint& point) const override;
@@ -145,7 +145,7 @@ class OMAnimation : public OMTrinket {
   int frameSoundCount() const { return static_cast<int>(sounds_.size()); }
   void setWaitForSound(int on) { waitForSound_ = on; }
   int waitForSound() const { return waitForSound_; }
-  int frameRate() const { return data_->header.frameRate; }
+  int frameRate() const { return frameRate_; }
   // Clamped to 0-255; the new rate times the frames from the next one.
   void setFrameRate(int rate);
 
@@ -261,6 +261,8 @@ class OMAnimation : public OMTrinket {
 
   std::shared_ptr<Data> data_;
   int frameDuration_ = -1;
+  // Each animation's own, from its resource; a byte, as the resource holds it.
+  std::uint8_t frameRate_ = 0;
   int useEmbedded_;
   int soundOn_;
   int waitForSound_ = defaultAnimationWaitForSound;
@@ -286,7 +288,7 @@ class OMAnimation : public OMTrinket {
   int suppressLoop_ = 0;
   int waitForSounds_ = 0;
   std::unique_ptr<OMLink> loopLink_, endedLink_, soundFinishedLink_, frameNotifyLink_, specialLink_;
-  int direction_ = 0;
+  std::uint8_t direction_ = 0;
   int modified_ = 0;
   int stopEntry_ = -1;
   int resourceId_ = 0;

@@ -14,6 +14,7 @@
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinketWindow.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 OMTrinket* OMTrinket::focusHolder_ = nullptr;
 OMTrinket* OMTrinket::hovered_ = nullptr;
@@ -208,16 +209,16 @@ void OMTrinket::setNumberField(int which, int value)
 
 OMWord OMTrinket::placeMember()
 {
-  const int px = std::atoi(popScriptArg());
-  const int py = std::atoi(popScriptArg());
+  const int px = readDecimalInteger(popScriptArg());
+  const int py = readDecimalInteger(popScriptArg());
   setPosition(px, py);
   return 1;
 }
 
 OMWord OMTrinket::offsetMember()
 {
-  int dx = std::atoi(popScriptArg());
-  int dy = std::atoi(popScriptArg());
+  int dx = readDecimalInteger(popScriptArg());
+  int dy = readDecimalInteger(popScriptArg());
   offset(dx, dy);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "framework/OMRect.h"
 #include "framework/OMRegion.h"
 #include "trinkets/src/OMScriptableObject.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 class OMCursor;
 class OMMemCanvas;
@@ -223,7 +224,7 @@ class OMTrinket : public OMScriptableObject {
   template <int Which>
   OMWord setNumber(OMWord text)
   {
-    setNumberField(Which, std::atoi(reinterpret_cast<const char*>(text)));
+    setNumberField(Which, readDecimalInteger(reinterpret_cast<const char*>(text)));
     return 1;
   }
   int numberField(int which) const;

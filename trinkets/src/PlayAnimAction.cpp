@@ -7,6 +7,7 @@
 #include "trinkets/src/ActionVariables.h"
 #include "trinkets/src/OMAnimation.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("PlayAnimAction", &PlayAnimAction::create);
@@ -29,7 +30,8 @@ std::unique_ptr<Action> PlayAnimAction::create(int interruptible)
   if (!*name) return nullptr;
   const int variable = resolveActionVariable(name);
   if (!heldObjectOfVariable(variable)) return nullptr;
-  return std::make_unique<PlayAnimAction>(variable, *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<PlayAnimAction>(variable,
+                                          *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 OMAnimation* PlayAnimAction::animation() const

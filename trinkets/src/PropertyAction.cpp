@@ -5,6 +5,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/ActionVariables.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("PropertyAction", &PropertyAction::create);
@@ -33,7 +34,7 @@ std::unique_ptr<Action> PropertyAction::create(int interruptible)
   const int variable = resolveActionVariable(name);
   if (!heldObjectOfVariable(variable) || (value.empty() && !*flag)) return nullptr;
   return std::make_unique<PropertyAction>(variable, property, value,
-                                          *flag ? std::atoi(flag) : interruptible);
+                                          *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void PropertyAction::setValue()

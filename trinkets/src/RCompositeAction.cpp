@@ -4,6 +4,7 @@
 
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 TrinketRecord record("RCompositeAction", &RCompositeAction::create);
@@ -21,7 +22,7 @@ RCompositeAction::~RCompositeAction()
 std::unique_ptr<OMScriptableObject> RCompositeAction::create()
 {
   const char* interruptible = popScriptArg();
-  return std::make_unique<RCompositeAction>(*interruptible ? std::atoi(interruptible) : 1);
+  return std::make_unique<RCompositeAction>(*interruptible ? readDecimalInteger(interruptible) : 1);
 }
 
 void RCompositeAction::registerMembers()

@@ -6,6 +6,7 @@
 #include "framework/OMLinkToObj.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 TrinketRecord record("RQueue", &RQueue::create);
@@ -29,7 +30,8 @@ std::unique_ptr<OMScriptableObject> RQueue::create()
   const char* count = popScriptArg();
   if (!*count) return std::make_unique<RQueue>(1, 1);
   const char* interruptible = popScriptArg();
-  return std::make_unique<RQueue>(std::atoi(count), *interruptible ? std::atoi(interruptible) : 1);
+  return std::make_unique<RQueue>(readDecimalInteger(count),
+                                  *interruptible ? readDecimalInteger(interruptible) : 1);
 }
 
 void RQueue::registerMembers()
@@ -208,7 +210,7 @@ void RQueue::clear()
 
 OMWord RQueue::setRepeatCountMember(OMWord text)
 {
-  setRepeatCount(std::atoi(reinterpret_cast<const char*>(text)));
+  setRepeatCount(readDecimalInteger(reinterpret_cast<const char*>(text)));
   return 1;
 }
 

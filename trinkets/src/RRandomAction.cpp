@@ -5,6 +5,7 @@
 #include "framework/OMLinkToObj.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/TrinketRecord.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 // The assessment edition has no random action.
@@ -35,8 +36,8 @@ std::unique_ptr<OMScriptableObject> RRandomAction::create()
   const char* useAll = popScriptArg();
   if (!*useAll) return std::make_unique<RRandomAction>(0, 1);
   const char* interruptible = popScriptArg();
-  return std::make_unique<RRandomAction>(std::atoi(useAll),
-                                         *interruptible ? std::atoi(interruptible) : 1);
+  return std::make_unique<RRandomAction>(readDecimalInteger(useAll),
+                                         *interruptible ? readDecimalInteger(interruptible) : 1);
 }
 
 void RRandomAction::registerMembers()
@@ -118,7 +119,7 @@ void RRandomAction::resume()
 
 OMWord RRandomAction::setUseAllBeforeRepeatMember(OMWord text)
 {
-  useAllBeforeRepeat_ = std::atoi(reinterpret_cast<const char*>(text));
+  useAllBeforeRepeat_ = readDecimalInteger(reinterpret_cast<const char*>(text));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("RandomDelayAction", &RandomDelayAction::create);
@@ -20,8 +21,9 @@ std::unique_ptr<Action> RandomDelayAction::create(int interruptible)
   const char* maximum = popScriptArg();
   const char* flag = popScriptArg();
   if (!*maximum && !*flag) return nullptr;
-  return std::make_unique<RandomDelayAction>(std::atoi(minimum), std::atoi(maximum),
-                                             *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<RandomDelayAction>(readDecimalInteger(minimum),
+                                             readDecimalInteger(maximum),
+                                             *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 std::int64_t RandomDelayAction::timeToWait() const

@@ -9,6 +9,7 @@
 #include "framework/OMWaveSound.h"
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -38,17 +39,17 @@ std::unique_ptr<Action> SoundAction::create(int interruptible)
 {
   const char* id = popScriptArg();
   if (!*id) return nullptr;
-  const int soundId = std::atoi(id);
+  const int soundId = readDecimalInteger(id);
   const char* hold = popScriptArg();
   const char* flag = popScriptArg();
   int volume = 100;
   if (!OMEdition::isAssessment()) {
     const char* given = popScriptArg();
-    if (*given) volume = std::atoi(given);
+    if (*given) volume = readDecimalInteger(given);
   }
   return std::make_unique<SoundAction>(static_cast<std::uint16_t>(soundId),
-                                       *hold ? std::atoi(hold) : 0,
-                                       *flag ? std::atoi(flag) : interruptible, volume);
+                                       *hold ? readDecimalInteger(hold) : 0,
+                                       *flag ? readDecimalInteger(flag) : interruptible, volume);
 }
 
 void SoundAction::setSoundOpener(SoundOpener opener)

@@ -5,6 +5,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/ResourceCachePort.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::unique_ptr<Action> UncacheDLLAction::create(int interruptible)
   const char* name = popScriptArg();
   const char* flag = popScriptArg();
   if (!*name && !*flag) return nullptr;
-  return std::make_unique<UncacheDLLAction>(name, *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<UncacheDLLAction>(name, *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void UncacheDLLAction::uncache() const

@@ -5,6 +5,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/ResourceCachePort.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ std::unique_ptr<Action> UncacheResourceAction::create(int interruptible)
   const char* type = popScriptArg();
   const char* flag = popScriptArg();
   if (!*type && !*flag) return nullptr;
-  return std::make_unique<UncacheResourceAction>(static_cast<std::uint16_t>(std::atoi(id)), type,
-                                                 *flag ? std::atoi(flag) : interruptible);
+  return std::make_unique<UncacheResourceAction>(static_cast<std::uint16_t>(readDecimalInteger(id)),
+                                                 type,
+                                                 *flag ? readDecimalInteger(flag) : interruptible);
 }
 
 void UncacheResourceAction::uncache() const

@@ -6,6 +6,7 @@
 #include "trinkets/src/ActionRegistrar.h"
 #include "trinkets/src/ActionVariables.h"
 #include "trinkets/src/OMSParameter.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 ActionRegistrar registrar("VerbAction", &VerbAction::create);
@@ -24,7 +25,7 @@ VerbAction::~VerbAction()
 std::unique_ptr<Action> VerbAction::create(int /*interruptible*/)
 {
   const char* name = popScriptArg();
-  const int flag = std::atoi(popScriptArg());
+  const int flag = readDecimalInteger(popScriptArg());
   std::vector<std::string> words;
   if (OMEdition::isAssessment()) {
     // Four arguments: the method takes at most one of its own.

@@ -131,7 +131,13 @@ std::uint32_t& lastParkedOpcode()
 
 void requestQuit()
 {
-  if (quitHandler) quitHandler();
+  // Without the shell's own handling the application still ends: a program that installs
+  // none would otherwise run on with its script unloaded and nothing to do.
+  if (quitHandler) {
+    quitHandler();
+  } else if (OMApp* app = OMApp::instance()) {
+    app->quit();
+  }
 }
 
 }  // namespace scriptEngine

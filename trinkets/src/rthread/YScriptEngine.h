@@ -26,7 +26,8 @@ YThread* firstScriptThread();
 bool anyScriptThreadRuns();
 // The name under which the object's event reached the script, else the variable owning it.
 const char* nameOfScriptObject(const OMScriptableObject* object);
-// Asks the application to quit (the statement "quit"); a handler set by the shell does it.
+// How the statement "quit" asks the application to quit, when the shell has its own way;
+// without one the application object quits.
 void setScriptQuitHandler(void (*handler)());
 
 // Shared with the threads.

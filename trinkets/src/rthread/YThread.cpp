@@ -75,6 +75,7 @@ void YThread::resetFields()
   savedCondition_ = 1;
   savedLoopTop_ = -1;
   savedDeadline_ = 0;
+  mainCodeOwed_ = false;
   stop_ = Stop::none;
 }
 

@@ -208,6 +208,7 @@ class YThread {
   // that applies, else through the general path (perform).
   bool mayRun();
   bool enterRecord(const eventRecord& record);
+  eventRecord* giveMainCodeItsTurn(eventRecord* record);
   bool step();
   int runQuickly(int limit);
   bool performQuickly(const Instruction& instruction);
@@ -297,6 +298,10 @@ class YThread {
   std::int32_t savedLoopTop_ = -1;
   // The deadline of the main code's own pause, when the message found it held by one.
   std::uint32_t savedDeadline_ = 0;
+  // A message began since the main code last had an instruction.
+  bool mainCodeOwed_ = false;
+  // The script tick is running the thread (its instructions may raise events).
+  bool inTick_ = false;
 
   Stop stop_ = Stop::none;
   int messageNesting_ = 0;

@@ -142,6 +142,19 @@ bool isStopState(std::int32_t state)
   return state >= 0 && state != YThread::notYielding;
 }
 
+// Marks the thread as run by the script tick for as long as the run lasts.
+class TickRun {
+ public:
+  explicit TickRun(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~TickRun() { flag_ = was_; }
+  TickRun(const TickRun&) = delete;
+  TickRun& operator=(const TickRun&) = delete;
+
+ private:
+  bool& flag_;
+  bool was_;
+};
+
 }  // namespace
 
 // The two helpers below run for nearly every operand of every statement: inline.
@@ -213,6 +226,7 @@ void YThread::enterMessage(std::int32_t procedure)
   held_ = 0;
   pc_ = procedure;
   inMessage_ = 1;
+  mainCodeOwed_ = true;
 }
 
 void YThread::leaveMessage()
@@ -442,8 +456,31 @@ int YThread::runQuickly(int limit)
 void YThread::execute(eventRecord* record)
 {
   if (!mayRun()) return;
+  // Only for a message from outside: one that the thread's own instruction raises abandons
+  // the rest as it comes.
+  if (record && mainCodeOwed_ && record->kind == eventRecord::message && acceptsMessages_ &&
+      messageNesting_ == 1 && !inTick_ && state_ != notYielding && !scriptStepMode()) {
+    record = giveMainCodeItsTurn(record);
+    if (!record) return;
+  }
   if (record && !enterRecord(*record)) return;
   step();
+}
+
+// With yielding on, a procedure goes on one instruction a pass; messages that come faster than
+// their procedures end would each abandon the one before it, and the main code would never have
+// its instruction of the pass (a "pause" there would never end). So a message that finds the
+// main code owed its instruction gives it first; the rest of a running message is abandoned
+// as the new one would abandon it. Gives the record when it is still to be run.
+eventRecord* YThread::giveMainCodeItsTurn(eventRecord* record)
+{
+  const std::uint32_t serial = record->serial;
+  if (inMessage_) leaveMessage();
+  mainCodeOwed_ = false;
+  step();
+  // The instruction may have switched scripts, waited, stopped or dropped the receiver.
+  if (scriptEngine::switchPending() || !mayRun()) return nullptr;
+  return findEventRecord(serial);
 }
 
 void YThread::perform(const Instruction& instruction)
@@ -563,6 +600,7 @@ void YThread::doCall(const std::uint16_t* run)
     const char* text = variable->getText(&length);
     if (length > 0 && text[0] == '+') break;
     YVariable* named = scriptVariables.at(scriptVariables.find(text, length));
+    if (named) named = named->resolved();
     if (!named || named == variable) break;
     variable = named->followed();
   }
@@ -879,6 +917,7 @@ bool YThread::dumpState(const std::uint16_t* run, int& k)
     int length = 0;
     const char* text = named->getText(&length);
     YVariable* variable = scriptVariables.at(scriptVariables.find(text, length));
+    if (variable) variable = variable->resolved();
     if (variable) variable->reset(true);
     return true;
   }
@@ -1224,6 +1263,8 @@ OMWord YThread::runMessage(eventRecord* record)
 int YThread::runUntilBlocked()
 {
   if (scriptEngine::tickRaised() && runPeriodicProcedures()) return 0;
+  if (!inMessage_) mainCodeOwed_ = false;
+  const TickRun tickRun(inTick_);
   // Looked at after every instruction: read in place rather than through a call.
   const YPendingSwitch& pending = scriptEngine::pendingSwitch();
   const std::uint32_t began = timeGetTime();

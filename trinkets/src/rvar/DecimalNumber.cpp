@@ -1,8 +1,10 @@
 #include "trinkets/src/rvar/DecimalNumber.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -74,4 +76,15 @@ double readDecimalNumber(const char* text, std::size_t length)
   if (!numberEnd) return 0.0;
   const double value = readUnsigned(at, numberEnd);
   return negative ? -value : value;
+}
+
+std::int32_t readDecimalInteger(const char* text)
+{
+  if (!text) return 0;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    ++text;
+  const double whole = std::trunc(readDecimalNumber(text, std::strlen(text)));
+  if (whole >= 2147483647.0) return 2147483647;
+  if (whole <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<std::int32_t>(whole);
 }

@@ -137,11 +137,8 @@ YVariable* YVariable::resolveDotted()
   if (guard.tooDeep()) return nullptr;
   int length = 0;
   const char* denoted = dottedText(&length);
-  int index = scriptVariables.find(denoted, length);
-  if (index < 0) index = scriptVariables.addPlain(denoted, length);
-  YVariable* variable = scriptVariables.at(index);
-  if (!variable || variable->kind == dottedName) return nullptr;
-  return variable;
+  // Parts that read as their own names denote this very name: the plain variable of it.
+  return scriptVariables.at(scriptVariables.addPlain(denoted, length));
 }
 
 void YVariable::clearValue(bool deleteObject)

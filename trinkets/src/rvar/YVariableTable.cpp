@@ -109,6 +109,7 @@ void YVariableTable::clear()
   // What was found in the old table is stale from here on, even for what runs meanwhile.
   ++generation_;
   byName_.clear();
+  plainBehind_.clear();
   instancesByBase_.clear();
   old.clear();
   initialised_ = false;
@@ -129,7 +130,11 @@ int YVariableTable::appendEntry(std::unique_ptr<YVariable> variable)
 {
   const int index = count();
   variable->index = index;
-  byName_.emplace(variable->name, index);
+  const auto [taken, added] = byName_.emplace(variable->name, index);
+  if (!added && variable->kind == YVariable::plainVariable &&
+      at(taken->second)->kind != YVariable::plainVariable) {
+    plainBehind_.emplace(variable->name, index);
+  }
   if (variable->kind == YVariable::plainVariable) noteInstance(*variable);
   variables_.push_back(std::move(variable));
   while (capacity_ < count())
@@ -180,7 +185,18 @@ int YVariableTable::add(const char* name, int length, const char* initialText)
 
 int YVariableTable::addPlain(const char* name, int length)
 {
-  return addEntry(name, length, true, nullptr);
+  if (!name) return -1;
+  if (length < 0) length = static_cast<int>(std::strlen(name));
+  const int existing = find(name, length);
+  if (existing < 0 || at(existing)->kind == YVariable::plainVariable) {
+    return addEntry(name, length, true, nullptr);
+  }
+  const auto behind = plainBehind_.find(std::string(name, static_cast<std::size_t>(length)));
+  if (behind != plainBehind_.end()) return behind->second;
+  auto variable = std::make_unique<YVariable>(name, length);
+  variable->kind = YVariable::plainVariable;
+  takeKnownInstances(*variable);
+  return appendEntry(std::move(variable));
 }
 
 int YVariableTable::addEntry(const char* name, int length, bool plain, const char* initialText)

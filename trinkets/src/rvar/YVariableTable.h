@@ -51,8 +51,9 @@ class YVariableTable {
   // The index of the entry of that name, or of a new entry, classified at once and given
   // the initial text when one is given.
   int add(const char* name, int length, const char* initialText = nullptr);
-  // The same for a name that is a plain variable whatever it looks like (the variable that a
-  // dotted name denotes, the reserved ones).
+  // The index of the plain variable of that name, added when missing, whatever the name looks
+  // like and whatever other kind already holds it (the variable that a dotted name denotes,
+  // the reserved ones).
   int addPlain(const char* name, int length);
   int findOrAddKind(const char* text, int length, YVariable::Kind kind);
   int append(std::unique_ptr<YVariable> variable);
@@ -100,6 +101,9 @@ class YVariableTable {
   std::vector<std::unique_ptr<YVariable>> variables_;
   // First index of each name, so that lookups stay fast in big scripts.
   std::unordered_map<std::string, int> byName_;
+  // The plain variable of a name that another kind took first ("b.mps", a dotted name whose
+  // parts read as their own names, denotes the plain variable "b.mps").
+  std::unordered_map<std::string, int> plainBehind_;
   // For each base name, the first index and highest number of its instance variables.
   struct InstanceInfo {
     int first = 0;
