@@ -114,7 +114,7 @@ std::int64_t RStackingContainer::answerValue() const
   std::int64_t sum = 0;
   for (RAnswer* answer : answers()) {
     const char* value = answer->getProperty("value");
-    if (value && *value) sum += std::atoi(value);
+    if (value && *value) sum += readDecimalInteger(value);
   }
   return sum;
 }

@@ -6,6 +6,7 @@
 
 #include "ScriptHarness.h"
 #include "trinkets/src/rthread/YExpression.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 using scripttest::ScriptTest;
 using scripttest::TProbe;
@@ -78,6 +79,26 @@ TEST_F(VariableTest, TextsAreTypedByTheirFirstCharacter)
   x->setDouble(3.0);
   EXPECT_EQ(x->type, YVariable::typeInteger);
   EXPECT_STREQ(x->getText(), "3");
+}
+
+// Native code takes whole numbers from texts as the C library reads them, digits only after an
+// optional sign, held at the ends of 32 bits rather than wrapped.
+TEST(WholeNumberTest, DigitsAfterASignAreReadAndHeldAtTheEndsOf32Bits)
+{
+  const struct {
+    const char* text;
+    std::int32_t value;
+  } rows[] = {
+      {" \t12abc", 12}, {"2.7", 2},          {"-2.7", -2},   {"1e3", 1},
+      {"+5", 5},        {"0x10", 0},         {".5", 0},      {"-", 0},
+      {"", 0},          {nullptr, 0},        {"2147483647", 2147483647},
+      {"2147483648", 2147483647},            {"-2147483648", -2147483647 - 1},
+      {"-99999999999999999999", -2147483647 - 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text ? row.text : "null");
+    EXPECT_EQ(readDecimalInteger(row.text), row.value);
+  }
 }
 
 // Numbers are decimal wherever a text is read as one: a value, a literal of the script, an

@@ -1,5 +1,6 @@
 #include "trinkets/src/rvar/DecimalNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -83,8 +84,13 @@ std::int32_t readDecimalInteger(const char* text)
   if (!text) return 0;
   while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
     ++text;
-  const double whole = std::trunc(readDecimalNumber(text, std::strlen(text)));
-  if (whole >= 2147483647.0) return 2147483647;
-  if (whole <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<std::int32_t>(whole);
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  // Digits only, as the C library reads whole numbers; counted in 64 bits, held past the ends.
+  constexpr std::int64_t pastTheEnd = std::int64_t(INT32_MAX) + 1;
+  std::int64_t value = 0;
+  for (; isDigit(*text); ++text)
+    value = std::min(value * 10 + (*text - '0'), pastTheEnd);
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(value, INT32_MAX));
 }
