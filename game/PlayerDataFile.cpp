@@ -102,11 +102,13 @@ SaveSession& saveSession()
 // copy could be made.
 bool keepDamagedFile()
 {
-  const std::string kept =
-      keepDamagedCopy(RWorldPort::dataFilePath(), besideDataFile(damagedCopyName));
+  std::string dropped;
+  const std::string kept = keepDamagedCopy(RWorldPort::dataFilePath(),
+                                           besideDataFile(damagedCopyName), nullptr, &dropped);
   if (!kept.empty()) {
     const std::string line =
-        "KORVANIX.DAT is damaged; a copy is kept as " + fileNameOf(kept) + "\n";
+        "KORVANIX.DAT is damaged; a copy is kept as " + fileNameOf(kept) +
+                           droppedCopyNote(dropped) + "\n";
     std::fputs(line.c_str(), stderr);
   } else {
     std::fputs(

@@ -179,8 +179,8 @@ void RXMLDatFile::keepDamagedFile()
 {
   // What the reader got before the damage is used; the file as it was is kept aside, and the
   // file is written again at once, so that it reads whole from now on.
-  std::string whyNot;
-  const std::string kept = keepDamagedCopy(path_, path_ + ".bad", &whyNot);
+  std::string whyNot, dropped;
+  const std::string kept = keepDamagedCopy(path_, path_ + ".bad", &whyNot, &dropped);
   const std::string said =
       path_ + " is damaged (" + document_->error() + "); what could be read of it is used, and ";
   if (kept.empty()) {
@@ -189,8 +189,8 @@ void RXMLDatFile::keepDamagedFile()
     writeRefused_ = true;
     return;
   }
-  std::fprintf(stderr, "%sthe file as it was is kept as %s\n", said.c_str(),
-               fileNameOf(kept).c_str());
+  std::fprintf(stderr, "%sthe file as it was is kept as %s%s\n", said.c_str(),
+               fileNameOf(kept).c_str(), droppedCopyNote(dropped).c_str());
   OMXMLElement* root = document_->root()->findDescendant(rootName);
   if (!root) root = document_->root()->addChild(rootName);
   if (!root->findDescendant(groupName)) root->addChild(groupName);
