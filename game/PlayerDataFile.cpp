@@ -51,15 +51,11 @@ bool isReadable(FILE* file)
   return !std::feof(file) && !std::ferror(file);
 }
 
-// Reads lines up to and including "GLOBAL_END"; false when the file ends first.
+// Reads the globals, up to and including "GLOBAL_END" or to the first record where that was
+// lost; false when the file ends first.
 bool skipGlobals(FILE* file)
 {
-  char line[WorldField::textSize];
-  while (readLine(file, line)) {
-    if (std::strcmp(line, globalEnd) == 0) return true;
-    if (!isReadable(file)) return false;
-  }
-  return false;
+  return readPairLines(file, globalEnd).ended;
 }
 
 // A record of the current schema (and the templates) to read old records into.
@@ -131,6 +127,11 @@ bool writeGlobals(FILE* file)
     field->toText(value);
     written = writeLine(file, field->name()) && writeLine(file, value) && written;
   });
+  // Globals that scripts add later in the run, or that another version of them added.
+  for (const auto& [name, text] : RWorldPort::keptGlobals()) {
+    if (findWorldField(RWorldPort::globalFields(), name.c_str())) continue;
+    written = writeLine(file, name.c_str()) && writeLine(file, text.c_str()) && written;
+  }
   return writeLine(file, globalEnd) && written;
 }
 
@@ -205,6 +206,7 @@ std::string reasonOf(int error)
 void RWorldPort::loadData()
 {
   saveSession() = SaveSession();
+  keptGlobals().clear();
   File file = openFile(dataFilePath(), "rb");
   if (!file) return;
   bool damaged = false;
@@ -213,20 +215,24 @@ void RWorldPort::loadData()
     std::fseek(file.get(), 0, SEEK_END);
     damaged = std::ftell(file.get()) > 0;
   } else {
-    char name[WorldField::textSize];
-    char value[WorldField::textSize];
-    bool got = readLine(file.get(), name);
-    bool shifted = false;  // a line lost or doubled made "GLOBAL_END" a value
-    while (got && isReadable(file.get()) && std::strcmp(name, globalEnd) != 0) {
-      if (!readLine(file.get(), value)) break;
-      shifted = std::strcmp(value, globalEnd) == 0;
-      if (shifted) break;
-      setGlobalFieldText(name, value);
-      got = readLine(file.get(), name);
+    const PairLines globals = readPairLines(file.get(), globalEnd);
+    bool dropped = false;
+    const std::vector<DataPair> pairs = pairsOf(
+        globals,
+        [](const std::string& name) { return findWorldField(globalFields(), name.c_str()); },
+        &dropped);
+    damaged = dropped || !globals.ended || !globals.inStep || globals.markerLost;
+    for (const DataPair& pair : pairs) {
+      damaged = damaged || !pair.nameWhole || !pair.valueWhole;
+      const bool known = findWorldField(globalFields(), pair.name.c_str());
+      if (!pair.nameWhole && !known) continue;
+      if (known)
+        setGlobalFieldText(pair.name.c_str(), pair.value.c_str());
+      else
+        keptGlobals().emplace_back(pair.name, pair.value);
     }
-    damaged = shifted || !got || std::strcmp(name, globalEnd) != 0;
-    // The players follow "GLOBAL_END" wherever the pairs put it.
-    if (!damaged || shifted) {
+    // The players follow the globals wherever they end.
+    if (globals.ended) {
       std::unique_ptr<WorldPlayer> scratch = makeScratch();
       while (isReadable(file.get())) {
         const WorldPlayer::ReadResult record = readFreshRecord(*scratch, file.get());
