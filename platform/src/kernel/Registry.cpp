@@ -220,10 +220,10 @@ void Registry::parse(const std::string& text)
     if (line[0] == '[') current = nullptr;
     std::optional<Value> value;
     if (current && (line[0] == '"' || line[0] == '@')) value = parseValueLine(line);
-    if (value)
-      current->values[folded(value->name)] = *value;
-    else
-      kept->push_back(line);
+    // A second value of one name (a key line lost or damaged ran two blocks together) leaves
+    // the first its value and is kept as a line.
+    if (value && current->values.emplace(folded(value->name), *value).second) continue;
+    kept->push_back(line);
   }
 }
 
