@@ -219,7 +219,9 @@ void RWorldPort::loadData()
     bool dropped = false;
     const std::vector<DataPair> pairs = pairsOf(
         globals,
-        [](const std::string& name) { return findWorldField(globalFields(), name.c_str()); },
+        [](const std::string& name) {
+          return kindOf(findWorldField(globalFields(), name.c_str()));
+        },
         &dropped);
     damaged = dropped || !globals.ended || !globals.inStep || globals.markerLost;
     for (const DataPair& pair : pairs) {

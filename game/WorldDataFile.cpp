@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/WorldField.h"
+#include "game/WorldIntField.h"
 
 bool readLine(FILE* file, char* buffer, bool* isText, std::size_t* lineLength)
 {
@@ -82,16 +83,28 @@ bool blockEndFollows(FILE* file)
   return !read || !text || recordBeginsAt(file, here);
 }
 
-// A text that stands where a value stands: a number as "%d" writes it, or nothing.
-bool looksLikeValue(const std::string& text)
+// A number as "%d" writes it.
+bool isNumber(const std::string& text)
 {
   const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (text.size() == digits) return text.empty();
-  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+  return text.size() > digits &&
+         std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+// A text that can be a name that no field has: not empty, no number, no blank.
+bool looksLikeName(const std::string& text)
+{
+  return !text.empty() && !isNumber(text) && text.find_first_of(" \t") == std::string::npos;
+}
+
 }  // namespace
+
+FieldKind kindOf(const WorldField* field)
+{
+  if (!field) return FieldKind::none;
+  return dynamic_cast<const WorldIntField*>(field) ? FieldKind::number : FieldKind::text;
+}
 
 PairLines readPairLines(FILE* file, const char* marker)
 {
@@ -142,7 +155,7 @@ PairLines readPairLines(FILE* file, const char* marker)
 }
 
 std::vector<DataPair> pairsOf(const PairLines& block,
-                              const std::function<bool(const std::string&)>& isName,
+                              const std::function<FieldKind(const std::string&)>& kindOf,
                               bool* dropped)
 {
   const std::vector<DataLine>& lines = block.lines;
@@ -158,9 +171,11 @@ std::vector<DataPair> pairsOf(const PairLines& block,
     const auto fit = [&](std::size_t name, std::size_t value) {
       const DataLine& n = lines[name];
       const DataLine& v = lines[value];
-      return 2 * (int(isName(nameOf(n))) - int(isName(v.text))) +
-             int(looksLikeValue(v.text)) - int(looksLikeValue(nameOf(n))) -
-             2 * (int(!n.whole) + int(!v.whole));
+      const FieldKind kind = kindOf(nameOf(n));
+      int score = kind != FieldKind::none ? 2 : looksLikeName(nameOf(n)) ? 0 : -1;
+      if (kindOf(v.text) != FieldKind::none) score -= 2;
+      if (kind == FieldKind::number) score += isNumber(v.text) ? 1 : -3;
+      return score - 2 * (int(!n.whole) + int(!v.whole));
     };
     // Leaving out line 2m puts the pairs before it in step and those after it one line on;
     // leaving out line 2m + 1 makes lines 2m and 2m + 2 a pair between them.
@@ -172,13 +187,18 @@ std::vector<DataPair> pairsOf(const PairLines& block,
       after[m] = after[m + 1] + fit(2 * m + 1, 2 * m + 2);
     // A line lost or doubled is put right by leaving out a line in a name's place; only raw
     // bytes read as a line are left out in a value's place.
-    int best = before[0] + after[0];
+    // Scores are doubled so that a repeated line weighs less than any fit.
+    const auto repeats = [&](std::size_t k) {
+      return int(k > 0 && lines[k].text == lines[k - 1].text && lines[k].whole);
+    };
+    int best = 2 * (before[0] + after[0]);
     left = 0;
     for (std::size_t k = 1; k < count; ++k) {
       const std::size_t m = k / 2;
       if (k % 2 == 1 && lines[k].whole) continue;
-      const int total = k % 2 == 0 ? before[m] + after[m]
-                                   : before[m] + fit(2 * m, 2 * m + 2) + after[m + 1];
+      const int total = 2 * (k % 2 == 0 ? before[m] + after[m]
+                                        : before[m] + fit(2 * m, 2 * m + 2) + after[m + 1]) +
+                        repeats(k);
       if (total > best || (total == best && k % 2 == 0 && left % 2 == 1)) {
         best = total;
         left = k;

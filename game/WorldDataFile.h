@@ -71,11 +71,17 @@ struct DataPair {
   bool valueWhole = true;
 };
 
+// What a text names: no field, a field of text, or a field of numbers.
+enum class FieldKind { none, text, number };
+class WorldField;
+FieldKind kindOf(const WorldField* field);
+
 // The block's lines as name/value pairs. Lines out of step (one lost or doubled, or raw bytes
-// read as a line) leave out the one line whose leaving out puts the most names where names
-// stand (isName says which texts name a field), values where values stand and whole lines in
-// both; a name that a cut left without its value is left out. dropped, when given, says whether
+// read as a line) leave out the one line whose leaving out makes the pairs fit best: names of
+// fields (kindOf says which texts name one) where names stand, numbers where fields of numbers
+// take their values, and whole lines in both; of equals, a line that repeats the one before
+// it. A name that a cut left without its value is left out. dropped, when given, says whether
 // a line was left out of an ended block.
 std::vector<DataPair> pairsOf(const PairLines& block,
-                              const std::function<bool(const std::string&)>& isName,
+                              const std::function<FieldKind(const std::string&)>& kindOf,
                               bool* dropped = nullptr);

@@ -696,9 +696,9 @@ WorldPlayer::ReadResult WorldPlayer::read(FILE* file)
   // record begins, whatever its lines hold.
   const PairLines block = readPairLines(file, playerEnd);
   bool dropped = false;
-  const std::vector<DataPair> pairs =
-      pairsOf(block, [this](const std::string& name) { return fieldsANamed(name.c_str()); },
-              &dropped);
+  const std::vector<DataPair> pairs = pairsOf(
+      block, [this](const std::string& name) { return kindOf(fieldANamed(name.c_str())); },
+      &dropped);
   result.complete = block.ended;
   result.damaged = dropped || !block.inStep || block.markerLost;
   std::unordered_map<std::string_view, std::size_t> given;  // values given, by field name
