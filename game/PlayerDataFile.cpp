@@ -230,8 +230,10 @@ void RWorldPort::loadData()
       if (!pair.nameWhole && !known) continue;
       if (known)
         setGlobalFieldText(pair.name.c_str(), pair.value.c_str());
+      else if (pair.name == globalEnd)
+        damaged = true;  // the marker in a name's place would end the globals
       else
-        keptGlobals().emplace_back(pair.name, pair.value);
+        keptGlobals().emplace_back(fieldTextOf(pair.name.c_str()), fieldTextOf(pair.value.c_str()));
     }
     // The players follow the globals wherever they end.
     if (globals.ended) {

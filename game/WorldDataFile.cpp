@@ -34,7 +34,7 @@ bool writeLine(FILE* file, const char* text)
   char line[WorldField::textSize];
   copyFieldText(line, text);
   for (char* at = line; *at; ++at) {
-    if (*at == '\n' || *at == '\r') *at = ' ';
+    if (*at == '\n') *at = ' ';
   }
   return std::fputs(line, file) >= 0 && std::fputc('\n', file) != EOF;
 }

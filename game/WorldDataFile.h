@@ -17,9 +17,9 @@
 // text: no written line holds a NUL byte, so one that does is raw bytes read out of step. With
 // length, gives the bytes of the line without its line feed.
 bool readLine(FILE* file, char* buffer, bool* isText = nullptr, std::size_t* length = nullptr);
-// Writes the text as one line: line feeds and carriage returns become blanks, and the text is
-// cut at WorldField::maxTextLength bytes, so that it reads back as the same one line. False when
-// the write failed.
+// Writes the text as one line: line feeds become blanks, and the text is cut at
+// WorldField::maxTextLength bytes, so that it reads back as the same one line. False when the
+// write failed.
 bool writeLine(FILE* file, const char* text);
 
 // Integers in the file are 32-bit little-endian on every host.

@@ -722,10 +722,11 @@ WorldPlayer::ReadResult WorldPlayer::read(FILE* file)
   // A name of a field of the schema changed by a byte (the field it lacks; the name may then be
   // another field's) lost that value: the file is damaged, and the changed pair is not kept.
   for (const DataPair* stray : strays) {
-    if (isChangedName(stray->name, given))
+    // The end marker in a name's place, from lines put back in step, would end the record.
+    if (isChangedName(stray->name, given) || stray->name == playerEnd)
       result.damaged = true;
     else
-      kept_.emplace_back(stray->name, stray->value);
+      kept_.emplace_back(fieldTextOf(stray->name.c_str()), fieldTextOf(stray->value.c_str()));
   }
   // A record without its name lost a value: the file is damaged, and the next record is read
   // all the same.

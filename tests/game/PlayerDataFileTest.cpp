@@ -294,7 +294,7 @@ TEST_F(PlayerDataFileTest, SavedFlagsDecideWhatIsWritten)
   EXPECT_NE(parts.header.find("scriptGlobal\n0\nGLOBAL_END\n"), std::string::npos);
   for (const char* never : {"inGame", "previousLocation", "notKept", "isAutoLevelingEnabled"})
     EXPECT_EQ(file.find(never), std::string::npos) << never;
-  const std::string tail = "kept\n4\nnote\nline one line two \nPLAYER_END\n";
+  const std::string tail = "kept\n4\nnote\nline one line two\r\nPLAYER_END\n";
   EXPECT_EQ(parts.records[0].substr(parts.records[0].size() - tail.size()), tail);
 
   // Globals that scripts add are not restored at start-up; the built-in ones are.
