@@ -260,7 +260,11 @@ std::string OMXMLDocument::text() const
 bool OMXMLDocument::readsBack(const std::string& written) const
 {
   OMXMLDocument read;
-  return read.parse(written.data(), written.size()) &&
-         readerForm(read.version().text()) == readerForm(version_.text()) &&
-         descriptionOf(*read.root()) == descriptionOf(*root_);
+  return read.parse(written.data(), written.size()) && holdsAsRead(read);
+}
+
+bool OMXMLDocument::holdsAsRead(const OMXMLDocument& other) const
+{
+  return readerForm(other.version_.text()) == readerForm(version_.text()) &&
+         descriptionOf(*other.root_) == descriptionOf(*root_);
 }

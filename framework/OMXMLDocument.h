@@ -60,6 +60,8 @@ class OMXMLDocument : public OMXMLCursor {
   // values, texts and comments in the same places, as the reader keeps them.
   bool readsBack(const std::string& written) const;
   bool readsBack() const { return readsBack(text()); }
+  // Whether another document holds what this one does, as the reader keeps it.
+  bool holdsAsRead(const OMXMLDocument& other) const;
 
  private:
   void reset();

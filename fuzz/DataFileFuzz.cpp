@@ -1,16 +1,52 @@
 // Reads arbitrary bytes as a variable data file and checks what the table then holds: every
 // used slot answers its own name, the used count matches the slots, and a whole read came
-// from a file of exactly the right size, the records past the slots counted; then sets,
+// from a file of exactly the right size, the records past the slots counted; what it read is
+// all there after a save and a second load, the records past its slots too; then sets,
 // removes and steps characters on it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assessment/src/RDatFile.h"
+#include "fuzz/support/FuzzSupport.h"
+
+namespace {
+
+// The used slots in order, then the records past them as a table of every slot reads them.
+std::vector<std::pair<std::string, std::string>> variablesOf(const RDatFile& file)
+{
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (int i = 0; i < file.slotCount(); ++i)
+    if (!file.slot(i).isFree()) variables.emplace_back(file.slot(i).name(), file.slot(i).value());
+  return variables;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+  const std::string folder = omfuzz::workFolder();
+  std::error_code error;
+  for (const char* copy : {"D.BAD", "D.1.BAD"})
+    std::filesystem::remove(folder + "/" + copy, error);
+  omfuzz::writeInput("D.DAT", data, size);
+  std::vector<std::pair<std::string, std::string>> first, all;
+  {
+    RDatFile saved(40, "d.dat");
+    first = variablesOf(saved);
+  }
+  {
+    RDatFile again(40, "d.dat");
+    RDatFile whole(RDatFile::maxSlots, "d.dat");
+    all = variablesOf(whole);
+    if (variablesOf(again) != first || all.size() < first.size() ||
+        !std::equal(first.begin(), first.end(), all.begin()))
+      omfuzz::broken("what a load read is not there after a save and a second load");
+  }
   RDatFile file(40, "");
   const bool whole = file.readImage(data, size);
   const auto records = static_cast<std::size_t>(file.usedCount() + file.recordsBeyondSlots());
