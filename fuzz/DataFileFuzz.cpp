@@ -12,38 +12,27 @@
 #include <vector>
 
 #include "assessment/src/RDatFile.h"
+#include "fuzz/support/DataFileSlots.h"
 #include "fuzz/support/FuzzSupport.h"
-
-namespace {
-
-// The used slots in order, then the records past them as a table of every slot reads them.
-std::vector<std::pair<std::string, std::string>> variablesOf(const RDatFile& file)
-{
-  std::vector<std::pair<std::string, std::string>> variables;
-  for (int i = 0; i < file.slotCount(); ++i)
-    if (!file.slot(i).isFree()) variables.emplace_back(file.slot(i).name(), file.slot(i).value());
-  return variables;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   const std::string folder = omfuzz::workFolder();
   std::error_code error;
-  for (const char* copy : {"D.BAD", "D.1.BAD"})
-    std::filesystem::remove(folder + "/" + copy, error);
+  // Each run finds no copy of an earlier run's damage.
+  for (int n = 0; n <= 9; ++n)
+    std::filesystem::remove(folder + "/D." + (n ? std::to_string(n) + ".BAD" : "BAD"), error);
   omfuzz::writeInput("D.DAT", data, size);
   std::vector<std::pair<std::string, std::string>> first, all;
   {
     RDatFile saved(40, "d.dat");
-    first = variablesOf(saved);
+    first = omfuzz::usedSlotsOf(saved);
   }
   {
     RDatFile again(40, "d.dat");
     RDatFile whole(RDatFile::maxSlots, "d.dat");
-    all = variablesOf(whole);
-    if (variablesOf(again) != first || all.size() < first.size() ||
+    all = omfuzz::usedSlotsOf(whole);
+    if (omfuzz::usedSlotsOf(again) != first || all.size() < first.size() ||
         !std::equal(first.begin(), first.end(), all.begin()))
       omfuzz::broken("what a load read is not there after a save and a second load");
   }

@@ -12,41 +12,30 @@
 
 #include "assessment/src/RDatFile.h"
 #include "assessment/src/UserStore.h"
+#include "fuzz/support/DataFileSlots.h"
 #include "fuzz/support/FuzzSupport.h"
-
-namespace {
-
-// The used slots, in order: what a load of the store gives.
-std::vector<std::pair<std::string, std::string>> variablesOf(const RDatFile& store)
-{
-  std::vector<std::pair<std::string, std::string>> variables;
-  for (int i = 0; i < store.slotCount(); ++i)
-    if (!store.slot(i).isFree()) variables.emplace_back(store.slot(i).name(), store.slot(i).value());
-  return variables;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   // Removals delete "users\\user%d.dat" files: only ever in the run's own folder.
   const std::string folder = omfuzz::workFolder();
   std::error_code error;
-  for (const char* copy : {"USERS.BAD", "USERS.1.BAD"})
-    std::filesystem::remove(folder + "/" + copy, error);
+  // Each run finds no copy of an earlier run's damage.
+  for (int n = 0; n <= 9; ++n)
+    std::filesystem::remove(folder + "/USERS." + (n ? std::to_string(n) + ".BAD" : "BAD"), error);
   omfuzz::writeInput("USERS.DAT", data, size);
   std::vector<std::pair<std::string, std::string>> first;
   int beyond = 0;
   {
     RDatFile saved(1000, "users.dat");
     UserStore mended(saved);
-    first = variablesOf(saved);
+    first = omfuzz::usedSlotsOf(saved);
     beyond = saved.recordsBeyondSlots();
   }
   {
     RDatFile again(1000, "users.dat");
     UserStore mended(again);
-    if (variablesOf(again) != first || again.recordsBeyondSlots() != beyond)
+    if (omfuzz::usedSlotsOf(again) != first || again.recordsBeyondSlots() != beyond)
       omfuzz::broken("what a load read is not there after a save and a second load");
   }
   RDatFile store(1000, "");
