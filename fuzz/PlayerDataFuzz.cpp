@@ -60,7 +60,8 @@ std::vector<std::string> whatIsRead(OMScriptableObject* port)
     port->callMethod("activatePlayer", position.c_str(), scriptArgTerminator);
     WorldPlayer* player = RWorldPort::activePlayer();
     read.push_back("player " + player->name());
-    std::string blocks = std::to_string(player->currentWorld) + " " + std::to_string(player->visited5);
+    std::string blocks =
+        std::to_string(player->currentWorld) + " " + std::to_string(player->visited5);
     for (const std::int32_t value : player->world1)
       blocks += " " + std::to_string(value);
     for (const std::int32_t value : player->world3)

@@ -102,9 +102,8 @@ bool keepDamagedFile()
   const std::string kept = keepDamagedCopy(RWorldPort::dataFilePath(),
                                            besideDataFile(damagedCopyName), nullptr, &dropped);
   if (!kept.empty()) {
-    const std::string line =
-        "KORVANIX.DAT is damaged; a copy is kept as " + fileNameOf(kept) +
-                           droppedCopyNote(dropped) + "\n";
+    const std::string line = "KORVANIX.DAT is damaged; a copy is kept as " + fileNameOf(kept) +
+                             droppedCopyNote(dropped) + "\n";
     std::fputs(line.c_str(), stderr);
   } else {
     std::fputs(

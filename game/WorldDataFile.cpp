@@ -61,8 +61,7 @@ bool recordBeginsAt(FILE* file, long at)
   char line[WorldField::textSize];
   bool text = false;
   const bool begins = std::fseek(file, at + recordBlockBytes, SEEK_SET) == 0 &&
-                      readLine(file, line, &text) && text &&
-                      std::strcmp(line, "playerName") == 0;
+                      readLine(file, line, &text) && text && std::strcmp(line, "playerName") == 0;
   std::fseek(file, here, SEEK_SET);
   return begins;
 }
@@ -130,11 +129,11 @@ PairLines readPairLines(FILE* file, const char* marker)
     if (!text) {
       const std::size_t markerLength = std::strlen(marker);
       const long afterMarker = at + static_cast<long>(markerLength) + 1;
-      const long record = recordBeginsAt(file, at) ? at
-                          : std::strncmp(line, marker, markerLength) == 0 &&
-                                  recordBeginsAt(file, afterMarker)
-                              ? afterMarker
-                              : -1;
+      const long record =
+          recordBeginsAt(file, at) ? at
+          : std::strncmp(line, marker, markerLength) == 0 && recordBeginsAt(file, afterMarker)
+              ? afterMarker
+              : -1;
       if (record >= 0) {
         std::fseek(file, record, SEEK_SET);
         block.ended = true;

@@ -491,7 +491,8 @@ void RDatFile::keepDamagedFile()
   if (!kept.empty()) {
     filereport::report(fileName_,
                        "it is damaged; what could be read of it is used, and the file as it "
-                       "was is kept as " + filereport::named(kept) + droppedCopyNote(dropped),
+                       "was is kept as " +
+                           filereport::named(kept) + droppedCopyNote(dropped),
                        "Keep that copy: it holds whatever is missing");
     return;
   }

@@ -339,7 +339,8 @@ void playerDataSeeds()
   seed("PlayerDataFuzz", "line-lost.dat", lineLost);
   // Put back in step, the lines make the end marker a name: it is not kept as one.
   const std::size_t end = lineLost.find("PLAYER_END\n") + 11;
-  seed("PlayerDataFuzz", "marker-as-name.dat", lineLost.substr(0, end) + "\n" + lineLost.substr(end));
+  seed("PlayerDataFuzz", "marker-as-name.dat",
+       lineLost.substr(0, end) + "\n" + lineLost.substr(end));
   std::string nul = file;
   nul[nul.find("the hall", nul.find("Bob")) + 3] = '\0';
   seed("PlayerDataFuzz", "nul-byte.dat", nul);

@@ -583,10 +583,10 @@ TEST_F(DataFileTest, TheProgressFileHoldsRecordZeroAndTheSoundFlags)
 }
 
 // A progress file is read as far as it goes, as the C library's reads leave it: a longer one
-// gives its header and its 40 records (and gets back what follows them), a shorter one the header bytes and every whole field it
-// holds, the others as a missing file leaves them; one shorter than its header still sets the
-// variables. No field that it held is written back as zeros, and nothing of it is called
-// damaged or set aside.
+// gives its header and its 40 records (and gets back what follows them), a shorter one the header
+// bytes and every whole field it holds, the others as a missing file leaves them; one shorter than
+// its header still sets the variables. No field that it held is written back as zeros, and nothing
+// of it is called damaged or set aside.
 TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsWhatItHolds)
 {
   // Sound off; record 0 of "Ann", seen 4 times; every other record holds its number.

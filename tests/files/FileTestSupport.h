@@ -133,7 +133,8 @@ inline std::string backslashed(std::string path)
   return path;
 }
 
-inline void callScriptFunction(OMWord (*function)(OMWord), std::initializer_list<std::string> arguments)
+inline void callScriptFunction(OMWord (*function)(OMWord),
+                               std::initializer_list<std::string> arguments)
 {
   clearScriptArgs();
   for (const std::string& argument : arguments)

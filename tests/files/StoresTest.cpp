@@ -120,10 +120,10 @@ std::vector<Damage> damagesOf(const std::string& file, const std::vector<Range>&
     if (b < damagedFrom || e <= b || (!near && u % 9 != 0)) continue;
     const std::size_t mid = b + (e - b - 1) / 2;
     const Range after{b, end};
-    damages.push_back({"a unit lost", file.substr(0, b) + file.substr(e),
-                       fixedLayout ? after : Range{b, e}});
-    damages.push_back({"a unit doubled", file.substr(0, e) + file.substr(b),
-                       fixedLayout ? after : Range{e, e}});
+    damages.push_back(
+        {"a unit lost", file.substr(0, b) + file.substr(e), fixedLayout ? after : Range{b, e}});
+    damages.push_back(
+        {"a unit doubled", file.substr(0, e) + file.substr(b), fixedLayout ? after : Range{e, e}});
     std::string nul = file;
     nul[mid] = '\0';
     damages.push_back({"a NUL byte", nul, {mid, mid + 1}});
@@ -159,7 +159,8 @@ Entries readPlayerFile()
   RWorldPort::setDataFilePath("KORVANIX.DAT");
   RWorldPort::createGlobalFields();
   {
-    std::unique_ptr<OMScriptableObject> port = createTrinketByName("RWorldPort", scriptArgTerminator);
+    std::unique_ptr<OMScriptableObject> port =
+        createTrinketByName("RWorldPort", scriptArgTerminator);
     // The field that this run's scripts add.
     port->callMethod("addIntProperty", "score", scriptArgTerminator);
     char text[WorldField::textSize];
@@ -225,7 +226,8 @@ Store playerFile()
     std::size_t from = file.find("GLOBAL_END\n") + 11;
     for (int i = 0; i < 2; ++i) {
       // The record's raw blocks and its name: the player stands or falls with them.
-      const Range name = {from, rangeOf(file, std::string("playerName\n") + players[i] + "\n", from).second};
+      const Range name = {
+          from, rangeOf(file, std::string("playerName\n") + players[i] + "\n", from).second};
       spans[std::string(players[i]) + ".playerName"] = {name};
       for (const char* field : playerFields)
         spans[std::string(players[i]) + "." + field] = {
@@ -564,8 +566,8 @@ Store registryFile()
   store.save = [](Surroundings& s) {
     useRegistryCopy(s, [] {
       HKEY key = nullptr;
-      RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Fresh", 0, nullptr, 0, KEY_ALL_ACCESS,
-                      nullptr, &key, nullptr);
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Fresh", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr);
       RegSetValueExA(key, "New", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
       RegCloseKey(key);
     });
@@ -596,14 +598,18 @@ Store registryFile()
 TEST(Stores, WhatIsReadOnceIsReadAfterASaveAndDamageCostsOnlyWhatItReached)
 {
   ScopedEnv inMemory("TMPDIR", fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
-  for (const Store& store : {playerFile(), signInStore(), variableDataFile(), progressFile(),
-                             xmlVariableFile(), profileFile(), registryFile()}) {
-    SCOPED_TRACE(store.what);
-    const ScopedEdition edition(store.edition);
+  // The damage reports are many, and not what is looked at here.
+  struct QuietStderr {
+    QuietStderr() { testing::internal::CaptureStderr(); }
+    ~QuietStderr() { testing::internal::GetCapturedStderr(); }
+  };
+  for (const Store& row : {playerFile(), signInStore(), variableDataFile(), progressFile(),
+                           xmlVariableFile(), profileFile(), registryFile()}) {
+    SCOPED_TRACE(row.what);
+    const ScopedEdition edition(row.edition);
     Surroundings s;
     s.work.makeFolder("users");
-    const Store& row = store;
-    testing::internal::CaptureStderr();
+    const QuietStderr quiet;
     const std::vector<std::string> foreignTexts = row.make(s);
     const std::string whole = s.work.read(row.file);
     const Entries all = row.read(s);
@@ -630,8 +636,9 @@ TEST(Stores, WhatIsReadOnceIsReadAfterASaveAndDamageCostsOnlyWhatItReached)
         damagesOf(whole, row.units(whole), wanted, row.damagedFrom, row.fixedLayout);
     for (const Damage& damage : damages) {
       if (failures > 5) break;
-      for (const char* extra : {"users/USERS.BAD", "users/SESSION.BAD", "KORVANIX.BAD", "vars.xml.bad"})
-        fs::remove(s.work / extra);
+      for (const char* copy :
+           {"users/USERS.BAD", "users/SESSION.BAD", "KORVANIX.BAD", "vars.xml.bad"})
+        fs::remove(s.work / copy);
       filereport::forgetReports();
       s.work.write(row.file, damage.bytes);
       const Entries first = row.read(s);
@@ -658,7 +665,6 @@ TEST(Stores, WhatIsReadOnceIsReadAfterASaveAndDamageCostsOnlyWhatItReached)
         ADD_FAILURE() << damage.kind << " at " << damage.hit.first << ":" << lost;
       }
     }
-    testing::internal::GetCapturedStderr();
   }
 }
 

@@ -377,8 +377,9 @@ TEST_F(GameStartTest, FieldsThatScriptsAddOutliveStartsThatHaveNotAddedThemYet)
   ScopedEnv headless("OM_HOST", "headless");
   const std::string added =
       "world=RWorldPort\rplay world addIntProperty score\rplay world activatePlayer Ann\r";
-  const std::string told = "get world score s\rsay s\rplay world activatePlayer Bob\r"
-                           "get world score s\rsay s\rGameStartProbe\r";
+  const std::string told =
+      "get world score s\rsay s\rplay world activatePlayer Bob\r"
+      "get world score s\rsay s\rGameStartProbe\r";
   const struct {
     const char* what;
     int depth;

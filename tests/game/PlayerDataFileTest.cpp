@@ -461,7 +461,7 @@ TEST_F(PlayerDataFileTest, OneDamagedRecordLosesNoOtherPlayer)
   const struct {
     const char* what;
     std::string file;
-    Lines seen;  // each player's "seenMap"
+    Lines seen;            // each player's "seenMap"
     std::string location;  // Bob's "currentLocation"
   } cases[] = {
       {"Ann's name line of seenMap lost",
@@ -709,9 +709,9 @@ TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesOnlyWhatItHeld)
   for (std::size_t at = 0; at < full.size();) {
     const std::size_t end = full.find('\n', at) + 1;
     Line line{at, end - at};
-    line.record = int(std::upper_bound(recordStarts.begin(), recordStarts.end(), at) -
-                      recordStarts.begin()) -
-                  1;
+    line.record =
+        int(std::upper_bound(recordStarts.begin(), recordStarts.end(), at) - recordStarts.begin()) -
+        1;
     line.raw = line.record >= 0 && at < recordStarts[std::size_t(line.record)] + 280;
     const std::string text = full.substr(at, end - at - 1);
     if (line.raw) {

@@ -361,12 +361,18 @@ TEST_F(XMLVariableFileTest, NamesThatReadBackAreMadeAndOthersSaid)
     std::string name;
     bool made;
     std::string written;  // as it stands in the file
-  } names[] = {{"2ndTry", true, "2ndTry"}, {"1st", true, "1st"},
-               {"a.b", true, "a.b"},       {"x|1", true, "x|1"},
-               {"-n", true, "-n"},         {"a>b", true, "a&gt;b"},
-               {"q\"t", true, "q&quot;t"},  {"a&amp;b", true, "a&amp;amp;b"},
-               {"a b", false, ""},         {"x/", false, ""},
-               {"/x", false, ""},          {"!--c", false, ""},
+  } names[] = {{"2ndTry", true, "2ndTry"},
+               {"1st", true, "1st"},
+               {"a.b", true, "a.b"},
+               {"x|1", true, "x|1"},
+               {"-n", true, "-n"},
+               {"a>b", true, "a&gt;b"},
+               {"q\"t", true, "q&quot;t"},
+               {"a&amp;b", true, "a&amp;amp;b"},
+               {"a b", false, ""},
+               {"x/", false, ""},
+               {"/x", false, ""},
+               {"!--c", false, ""},
                {"", false, ""}};
   for (const auto& n : names) {
     SCOPED_TRACE(n.name);
@@ -433,8 +439,9 @@ TEST_F(XMLVariableFileTest, HandMadeNamesReadBackRunAfterRun)
     file->write();
     EXPECT_EQ(onDisk("hand.xml").find("</VARIABLES"), onDisk("hand.xml").rfind("</VARIABLES"));
   }
-  const std::string spaced = "<ZEB_DATA_FILE>\n<VARIABLES>\n<\"a b\" VALUE=\"1\"/>\n"
-                             "<keep VALUE=\"gold\"/>\n</VARIABLES>\n</ZEB_DATA_FILE>\n";
+  const std::string spaced =
+      "<ZEB_DATA_FILE>\n<VARIABLES>\n<\"a b\" VALUE=\"1\"/>\n"
+      "<keep VALUE=\"gold\"/>\n</VARIABLES>\n</ZEB_DATA_FILE>\n";
   stage.folder().write("spaced.xml", spaced);
   testing::internal::CaptureStderr();
   {

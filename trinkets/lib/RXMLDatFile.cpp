@@ -211,8 +211,8 @@ bool RXMLDatFile::write()
   bool saved = false;
   errno = 0;
   if (FILE* out = om_fopen(temporary.c_str(), "wt")) {
-    saved = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-            std::fflush(out) == 0 && _commit(_fileno(out)) == 0;
+    saved = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
+            _commit(_fileno(out)) == 0;
     saved = std::fclose(out) == 0 && saved;
   }
   const int error = errno;

@@ -42,7 +42,7 @@ class Registry {
   struct Key {
     std::string path;
     std::map<std::string, Value> values;  // by folded name
-    std::vector<std::string> kept;         // its lines that hold no value, as they were
+    std::vector<std::string> kept;        // its lines that hold no value, as they were
   };
 
   void loadIfNeeded();
@@ -53,7 +53,7 @@ class Registry {
   std::mutex mutex_;
   std::string loadedFrom_;
   std::map<std::string, Key> keys_;  // by folded path
-  std::vector<std::string> head_;     // the lines before the first key that hold none
+  std::vector<std::string> head_;    // the lines before the first key that hold none
   std::map<std::uintptr_t, std::string> handles_;
   std::uintptr_t nextHandle_ = 0x1000;
 };
