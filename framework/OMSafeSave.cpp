@@ -109,10 +109,45 @@ bool isTaken(const std::string& path)
   return _stat(path.c_str(), &status) == 0;
 }
 
+// All the numbered names are taken by copies: the oldest numbered copy goes, the others move
+// down a number, and the new copy, made whole first under the name after the last, takes the
+// last name. False, with nothing old lost, when something other than a copy is in the way.
+bool makeRoomAndCopy(const std::string& path, const std::string& firstCopy, std::string& kept,
+                     std::string& dropped)
+{
+  for (int n = 1; n <= lastCopyNumber; ++n) {
+    struct _stat status;
+    const std::string copy = numberedCopyName(firstCopy, n);
+    if (_stat(copy.c_str(), &status) != 0 || !(status.st_mode & _S_IFREG)) return false;
+  }
+  const std::string staging = numberedCopyName(firstCopy, lastCopyNumber + 1);
+  // What a rotation cut short left behind: the copy it made stands under the last name or not
+  // at all, and the next copy is newer.
+  if (isTaken(staging)) om_remove(staging.c_str());
+  if (!copyIntoNewFile(path, staging)) return false;
+  const std::string oldest = numberedCopyName(firstCopy, 1);
+  if (om_remove(oldest.c_str()) != 0) {
+    om_remove(staging.c_str());
+    return false;
+  }
+  dropped = oldest;
+  // A rename that fails leaves a gap that the next copy fills: no copy is lost by it.
+  for (int n = 2; n <= lastCopyNumber + 1; ++n) {
+    const std::string from = numberedCopyName(firstCopy, n);
+    const std::string to = numberedCopyName(firstCopy, n - 1);
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      kept = n == lastCopyNumber + 1 ? from : staging;
+      return true;
+    }
+  }
+  kept = numberedCopyName(firstCopy, lastCopyNumber);
+  return true;
+}
+
 }  // namespace
 
 std::string keepDamagedCopy(const std::string& path, const std::string& firstCopy,
-                            std::string* whyNot)
+                            std::string* whyNot, std::string* dropped)
 {
   for (int n = 0; n <= lastCopyNumber; ++n) {
     const std::string copy = numberedCopyName(firstCopy, n);
@@ -123,11 +158,24 @@ std::string keepDamagedCopy(const std::string& path, const std::string& firstCop
     if (whyNot) *whyNot = errno != 0 ? std::strerror(errno) : "the disk refused it";
     return {};
   }
+  std::string kept, oldest;
+  errno = 0;
+  if (makeRoomAndCopy(path, firstCopy, kept, oldest)) {
+    if (dropped) *dropped = oldest;
+    return kept;
+  }
   if (whyNot)
     *whyNot = fileNameOf(firstCopy) + " to " +
               fileNameOf(numberedCopyName(firstCopy, lastCopyNumber)) +
               " hold the copies of earlier damage";
   return {};
+}
+
+std::string droppedCopyNote(const std::string& dropped)
+{
+  if (dropped.empty()) return "";
+  return " (the first copy and the nine newest are kept: " + fileNameOf(dropped) +
+         ", the oldest of the others, made room)";
 }
 
 std::string fileNameOf(const std::string& path)

@@ -23,9 +23,14 @@ bool commitClosedFile(const std::string& path);
 // Keeps a copy of a damaged file before anything is saved over it. The copy takes the first
 // name given or, when the copy of an earlier damage holds that, the same name numbered before
 // its extension ("KORVANIX.BAD", "KORVANIX.1.BAD" ... "KORVANIX.9.BAD"), so that no later
-// damage overwrites a kept copy. Answers the copy's path, or empty when none could be made;
-// whyNot then says why.
+// damage overwrites a kept copy. When every name holds a copy, the first copy and the nine
+// newest are kept: the oldest numbered copy is deleted (its name in dropped), the others move
+// down a number and the new one takes the last. Answers the copy's path, or empty when none
+// could be made (a folder or another file in the way); whyNot then says why.
 std::string keepDamagedCopy(const std::string& path, const std::string& firstCopy,
-                            std::string* whyNot = nullptr);
+                            std::string* whyNot = nullptr, std::string* dropped = nullptr);
+// What the user is told of the copy that made room for a new one: empty when none did, else a
+// text to put after the new copy's name.
+std::string droppedCopyNote(const std::string& dropped);
 // The file name of a path: what follows its last folder separator.
 std::string fileNameOf(const std::string& path);

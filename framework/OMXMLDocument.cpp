@@ -1,6 +1,8 @@
 #include "framework/OMXMLDocument.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "framework/OMIStreamFile.h"
 #include "framework/OMQueriedFile.h"
@@ -16,63 +18,122 @@ bool hasWhiteSpace(const char* text)
   return std::strpbrk(text, " \t\r\n") != nullptr;
 }
 
-// The reader decodes these entities, so escaped text reads back as it was.
-void writeEscaped(std::FILE* file, const char* text)
+// The reader decodes these entities, so escaped text reads back as it was: values, texts and
+// comments, and names too, whose start and end tags are then found as they were.
+void appendEscaped(std::string& out, const char* text)
 {
   for (const char* c = text ? text : ""; *c; ++c) {
     switch (*c) {
       case '&':
-        std::fputs("&amp;", file);
+        out += "&amp;";
         break;
       case '<':
-        std::fputs("&lt;", file);
+        out += "&lt;";
         break;
       case '>':
-        std::fputs("&gt;", file);
+        out += "&gt;";
         break;
       case '"':
-        std::fputs("&quot;", file);
+        out += "&quot;";
         break;
       default:
-        std::fputc(*c, file);
+        out += *c;
     }
   }
 }
 
 // An element's start tag, comments and text tokens: what comes before its children.
-void writeOpening(std::FILE* file, const OMXMLElement& element)
+void appendOpening(std::string& out, const OMXMLElement& element)
 {
   if (element.name().isSet()) {
-    std::fprintf(file, "<%s", element.name().text());
-    element.attributes().firstThat([file](OMXMLAttribute* attribute) {
-      std::fprintf(file, " %s=\"", attribute->name.text() ? attribute->name.text() : "");
-      writeEscaped(file, attribute->value.text());
-      std::fputc('"', file);
+    out += '<';
+    appendEscaped(out, element.name().text());
+    element.attributes().firstThat([&out](OMXMLAttribute* attribute) {
+      out += ' ';
+      appendEscaped(out, attribute->name.text());
+      out += "=\"";
+      appendEscaped(out, attribute->value.text());
+      out += '"';
       return false;
     });
-    std::fputs(">\n", file);
+    out += ">\n";
   }
   if (!element.comments().isEmpty()) {
-    std::fputs("<!--\n", file);
-    element.comments().firstThat([file](OMXMLString* comment) {
-      writeEscaped(file, comment->text());
-      std::fputc('\n', file);
+    out += "<!--\n";
+    element.comments().firstThat([&out](OMXMLString* comment) {
+      appendEscaped(out, comment->text());
+      out += '\n';
       return false;
     });
-    std::fputs("-->\n", file);
+    out += "-->\n";
   }
   if (!element.texts().isEmpty()) {
-    element.texts().firstThat([file](OMXMLString* token) {
+    element.texts().firstThat([&out](OMXMLString* token) {
       // Quoted when the reader would split or lose it otherwise.
       const char* text = token->text() ? token->text() : "";
       const bool quoted = !*text || hasWhiteSpace(text);
-      if (quoted) std::fputc('"', file);
-      writeEscaped(file, text);
-      std::fputs(quoted ? "\" " : " ", file);
+      if (quoted) out += '"';
+      appendEscaped(out, text);
+      out += quoted ? "\" " : " ";
       return false;
     });
-    std::fputc('\n', file);
+    out += '\n';
   }
+}
+
+// A text as the reader leaves it: blanks at its end are always removed.
+std::string_view readerForm(const char* text)
+{
+  std::string_view view = text ? text : "";
+  while (!view.empty() && view.back() == ' ')
+    view.remove_suffix(1);
+  return view;
+}
+
+// Comments as the reader reads them back: all of an element's written as one, its white space
+// folded.
+std::string commentsAsRead(const OMXMLElement& element)
+{
+  std::string joined;
+  element.comments().firstThat([&joined](OMXMLString* comment) {
+    joined += comment->text() ? comment->text() : "";
+    joined += '\n';
+    return false;
+  });
+  OMXMLString folded;
+  folded.assign(joined.c_str(), -1);
+  return folded.text();
+}
+
+// What of an element the reader must read back, in walk order.
+void describe(std::vector<std::string>& parts, const OMXMLElement& element)
+{
+  parts.emplace_back(element.name().text() ? "<" + std::string(element.name().text()) : "<");
+  element.attributes().firstThat([&parts](OMXMLAttribute* attribute) {
+    parts.emplace_back(attribute->name.text() ? attribute->name.text() : "");
+    parts.emplace_back(readerForm(attribute->value.text()));
+    return false;
+  });
+  element.texts().firstThat([&parts](OMXMLString* token) {
+    parts.emplace_back(readerForm(token->text()));
+    return false;
+  });
+  parts.push_back(commentsAsRead(element));
+  parts.push_back(std::to_string(element.attributes().count()) + " " +
+                  std::to_string(element.texts().count()) + " " +
+                  std::to_string(element.children().count()));
+}
+
+std::vector<std::string> descriptionOf(const OMXMLElement& root)
+{
+  std::vector<std::string> parts;
+  root.walk(
+      [&parts](const OMXMLElement& element) {
+        describe(parts, element);
+        return true;
+      },
+      [&parts](const OMXMLElement&) { parts.emplace_back(">"); });
+  return parts;
 }
 
 }  // namespace
@@ -162,24 +223,48 @@ bool OMXMLDocument::write(const char* fileName) const
 
 bool OMXMLDocument::write(std::FILE* file) const
 {
-  std::fprintf(file, "<?xml version=\"%s\" standalone=\"%s\"?>\n",
-               version_.text() ? version_.text() : "", standalone_ ? "yes" : "no");
-  if (docTypeName_.isSet())
-    std::fprintf(file, "<!DOCTYPE %s %s>\n", docTypeName_.text(),
-                 docTypeText() ? docTypeText() : "");
-  writeElement(file, *root_);
-  return std::ferror(file) == 0;
+  const std::string written = text();
+  return std::fwrite(written.data(), 1, written.size(), file) == written.size() &&
+         std::ferror(file) == 0;
 }
 
-void OMXMLDocument::writeElement(std::FILE* file, const OMXMLElement& element) const
+std::string OMXMLDocument::text() const
 {
+  std::string out = "<?xml version=\"";
+  appendEscaped(out, version_.text());
+  out += "\" standalone=\"";
+  out += standalone_ ? "yes" : "no";
+  out += "\"?>\n";
+  if (docTypeName_.isSet()) {
+    out += "<!DOCTYPE ";
+    out += docTypeName_.text();
+    out += ' ';
+    out += docTypeText() ? docTypeText() : "";
+    out += ">\n";
+  }
   // However deep the tree: the walk keeps its open elements off the stack.
-  element.walk(
-      [file](const OMXMLElement& each) {
-        writeOpening(file, each);
+  root_->walk(
+      [&out](const OMXMLElement& each) {
+        appendOpening(out, each);
         return true;
       },
-      [file](const OMXMLElement& each) {
-        if (each.name().isSet()) std::fprintf(file, "</%s>\n", each.name().text());
+      [&out](const OMXMLElement& each) {
+        if (!each.name().isSet()) return;
+        out += "</";
+        appendEscaped(out, each.name().text());
+        out += ">\n";
       });
+  return out;
+}
+
+bool OMXMLDocument::readsBack(const std::string& written) const
+{
+  OMXMLDocument read;
+  return read.parse(written.data(), written.size()) && holdsAsRead(read);
+}
+
+bool OMXMLDocument::holdsAsRead(const OMXMLDocument& other) const
+{
+  return readerForm(other.version_.text()) == readerForm(version_.text()) &&
+         descriptionOf(*other.root_) == descriptionOf(*root_);
 }

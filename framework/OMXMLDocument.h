@@ -54,11 +54,18 @@ class OMXMLDocument : public OMXMLCursor {
   bool write(const char* fileName) const;
   // The same into an open file, left open; false when a write failed.
   bool write(std::FILE* file) const;
+  // The document as written: names, values, texts and comments escaped.
+  std::string text() const;
+  // Whether that text reads back as this document: the same elements, attribute names and
+  // values, texts and comments in the same places, as the reader keeps them.
+  bool readsBack(const std::string& written) const;
+  bool readsBack() const { return readsBack(text()); }
+  // Whether another document holds what this one does, as the reader keeps it.
+  bool holdsAsRead(const OMXMLDocument& other) const;
 
  private:
   void reset();
   void parseStream(OMIStream* stream);
-  void writeElement(std::FILE* file, const OMXMLElement& element) const;
 
   std::unique_ptr<OMXMLElement> root_;
   OMXMLString version_;

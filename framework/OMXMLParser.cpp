@@ -165,6 +165,17 @@ bool OMXMLParser::parseContent(OMXMLElement& root, std::size_t from)
         open.pop_back();
         continue;
       }
+      // A name with an entity in it ends with the same entity: the names are compared as read.
+      const std::size_t close = find(">", tag + 2, text_.size());
+      if (close != npos && slice(tag + 2, close - tag - 2).find('&') != std::string_view::npos) {
+        OMXMLString ending;
+        ending.assign(text_.data() + tag + 2, int(close - tag - 2));
+        if (ending.equals(name)) {
+          position = skipSpace(close + 1, text_.size());
+          open.pop_back();
+          continue;
+        }
+      }
     }
     OMXMLElement* child = nullptr;
     position = parseStartTag(element, tag + 1, child);

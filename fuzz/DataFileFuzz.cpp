@@ -1,16 +1,41 @@
 // Reads arbitrary bytes as a variable data file and checks what the table then holds: every
 // used slot answers its own name, the used count matches the slots, and a whole read came
-// from a file of exactly the right size, the records past the slots counted; then sets,
+// from a file of exactly the right size, the records past the slots counted; what it read is
+// all there after a save and a second load, the records past its slots too; then sets,
 // removes and steps characters on it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assessment/src/RDatFile.h"
+#include "fuzz/support/DataFileSlots.h"
+#include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+  const std::string folder = omfuzz::workFolder();
+  std::error_code error;
+  // Each run finds no copy of an earlier run's damage.
+  for (int n = 0; n <= 9; ++n)
+    std::filesystem::remove(folder + "/D." + (n ? std::to_string(n) + ".BAD" : "BAD"), error);
+  omfuzz::writeInput("D.DAT", data, size);
+  std::vector<std::pair<std::string, std::string>> first, all;
+  {
+    RDatFile saved(40, "d.dat");
+    first = omfuzz::usedSlotsOf(saved);
+  }
+  {
+    RDatFile again(40, "d.dat");
+    RDatFile whole(RDatFile::maxSlots, "d.dat");
+    all = omfuzz::usedSlotsOf(whole);
+    if (omfuzz::usedSlotsOf(again) != first || all.size() < first.size() ||
+        !std::equal(first.begin(), first.end(), all.begin()))
+      omfuzz::broken("what a load read is not there after a save and a second load");
+  }
   RDatFile file(40, "");
   const bool whole = file.readImage(data, size);
   const auto records = static_cast<std::size_t>(file.usedCount() + file.recordsBeyondSlots());

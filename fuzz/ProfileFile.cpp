@@ -1,5 +1,6 @@
 // An INI file as the programs read it: its sections and keys listed, every key read into
-// buffers of several sizes, none written past; a value written reads back.
+// buffers of several sizes, none written past; a value written reads back, and every key
+// read before reads the same after it.
 #include <windows.h>
 
 #include <string>
@@ -42,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* file = path.c_str();
   for (const DWORD bufferSize : kSizes)
     read(nullptr, nullptr, bufferSize, file);
+  // Every key as its section and its name read it, in order.
+  struct Entry {
+    std::string section, key, value;
+  };
+  std::vector<Entry> before;
   for (const auto& section : names(read(nullptr, nullptr, 4096, file))) {
     for (const DWORD bufferSize : kSizes)
       read(section.c_str(), nullptr, bufferSize, file);
@@ -49,10 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const DWORD bufferSize : kSizes)
         read(section.c_str(), key.c_str(), bufferSize, file);
       GetPrivateProfileIntA(section.c_str(), key.c_str(), 7, file);
+      before.push_back({section, key, read(section.c_str(), key.c_str(), 4096, file)});
     }
   }
   if (WritePrivateProfileStringA("Fuzz Section", "Written", "value 1", file) &&
       read("Fuzz Section", "Written", 64, file) != "value 1")
     omfuzz::broken("a written value does not read back");
+  // The written section, in any letter case, is the one place that may read otherwise.
+  for (const Entry& entry : before) {
+    if (_stricmp(entry.section.c_str(), "Fuzz Section") == 0) continue;
+    if (read(entry.section.c_str(), entry.key.c_str(), 4096, file) != entry.value)
+      omfuzz::broken("a key read before a write reads otherwise after it");
+  }
   return 0;
 }

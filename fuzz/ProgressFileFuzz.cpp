@@ -1,6 +1,7 @@
 // Puts arbitrary bytes in the Windows folder as "tovik.dat", loads them into a data file's
 // variables and writes them back whole: the header bytes and every whole field the bytes hold
-// come back byte for byte but the user count and the name, what they lack as after a reset.
+// come back byte for byte but the user count and the name, what they lack as after a reset,
+// and what follows the records as it was.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -66,10 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.writeMRData();
   }
   const std::string written = readAll(path);
-  if (written.size() != ProgressFile::fileSize) __builtin_trap();
+  if (written.size() != std::max(size, ProgressFile::fileSize)) __builtin_trap();
   // The whole fields the bytes hold.
   const std::size_t held = size <= header ? header : header + (size - header) / 2 * 2;
   for (std::size_t i = 0; i < written.size(); ++i) {
+    if (i >= ProgressFile::fileSize) {
+      if (written[i] != given[i]) __builtin_trap();
+      continue;
+    }
     // The user count comes from a variable that nothing set; the name is cut at its NUL.
     const bool inName = i >= nameAt && i < nameAt + nameSize;
     if (i == 3 || inName) continue;

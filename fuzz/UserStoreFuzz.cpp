@@ -1,19 +1,43 @@
-// Reads arbitrary bytes as the user store and walks it as the sign-in list does: the walk
-// ends within the count, new users get a number above every user's, and removals end too.
+// Reads arbitrary bytes as the user store, mends it and saves it: what the first load read is
+// all there after the save and a second load, which finds nothing more to mend. Then walks it
+// as the sign-in list does: the walk ends within the count, new users get a number above
+// every user's, and removals end too.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assessment/src/RDatFile.h"
 #include "assessment/src/UserStore.h"
+#include "fuzz/support/DataFileSlots.h"
 #include "fuzz/support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   // Removals delete "users\\user%d.dat" files: only ever in the run's own folder.
-  omfuzz::workFolder();
+  const std::string folder = omfuzz::workFolder();
+  std::error_code error;
+  // Each run finds no copy of an earlier run's damage.
+  for (int n = 0; n <= 9; ++n)
+    std::filesystem::remove(folder + "/USERS." + (n ? std::to_string(n) + ".BAD" : "BAD"), error);
+  omfuzz::writeInput("USERS.DAT", data, size);
+  std::vector<std::pair<std::string, std::string>> first;
+  int beyond = 0;
+  {
+    RDatFile saved(1000, "users.dat");
+    UserStore mended(saved);
+    first = omfuzz::usedSlotsOf(saved);
+    beyond = saved.recordsBeyondSlots();
+  }
+  {
+    RDatFile again(1000, "users.dat");
+    UserStore mended(again);
+    if (omfuzz::usedSlotsOf(again) != first || again.recordsBeyondSlots() != beyond)
+      omfuzz::broken("what a load read is not there after a save and a second load");
+  }
   RDatFile store(1000, "");
   store.readImage(data, size);
   UserStore users(store);

@@ -1,7 +1,8 @@
-// A variable file as scripts use it: loaded from a mutated file, then every element's group
-// loaded into and saved from script variables, found, and its children and attributes read. A
-// file that does not read whole is kept aside as it was. The damage reports on standard error
-// are many: run with -close_fd_mask=2.
+// A variable file as scripts use it: loaded from a mutated file, written and loaded again, what
+// the first load read is all there; then every element's group loaded into and saved from
+// script variables, found, and its children and attributes read. A file that does not read
+// whole is kept aside as it was. The damage reports on standard error are many: run with
+// -close_fd_mask=2.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   omfuzz::writeInput("vars.xml", data, size);
   if (!scriptVariables.isInitialised()) scriptVariables.init();
+  {
+    RXMLDatFile first("vars.xml", false);
+    if (first.document()) {
+      first.write();
+      RXMLDatFile again("vars.xml", false);
+      if (!again.document() || !first.document()->holdsAsRead(*again.document()))
+        omfuzz::broken("what a load read is not there after a write and a second load");
+    }
+  }
   {
     RXMLDatFile file("vars.xml", false);
     file.bindClass("RXMLDatFile");

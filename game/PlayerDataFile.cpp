@@ -51,15 +51,11 @@ bool isReadable(FILE* file)
   return !std::feof(file) && !std::ferror(file);
 }
 
-// Reads lines up to and including "GLOBAL_END"; false when the file ends first.
+// Reads the globals, up to and including "GLOBAL_END" or to the first record where that was
+// lost; false when the file ends first.
 bool skipGlobals(FILE* file)
 {
-  char line[WorldField::textSize];
-  while (readLine(file, line)) {
-    if (std::strcmp(line, globalEnd) == 0) return true;
-    if (!isReadable(file)) return false;
-  }
-  return false;
+  return readPairLines(file, globalEnd).ended;
 }
 
 // A record of the current schema (and the templates) to read old records into.
@@ -102,11 +98,12 @@ SaveSession& saveSession()
 // copy could be made.
 bool keepDamagedFile()
 {
-  const std::string kept =
-      keepDamagedCopy(RWorldPort::dataFilePath(), besideDataFile(damagedCopyName));
+  std::string dropped;
+  const std::string kept = keepDamagedCopy(RWorldPort::dataFilePath(),
+                                           besideDataFile(damagedCopyName), nullptr, &dropped);
   if (!kept.empty()) {
-    const std::string line =
-        "KORVANIX.DAT is damaged; a copy is kept as " + fileNameOf(kept) + "\n";
+    const std::string line = "KORVANIX.DAT is damaged; a copy is kept as " + fileNameOf(kept) +
+                             droppedCopyNote(dropped) + "\n";
     std::fputs(line.c_str(), stderr);
   } else {
     std::fputs(
@@ -129,6 +126,11 @@ bool writeGlobals(FILE* file)
     field->toText(value);
     written = writeLine(file, field->name()) && writeLine(file, value) && written;
   });
+  // Globals that scripts add later in the run, or that another version of them added.
+  for (const auto& [name, text] : RWorldPort::keptGlobals()) {
+    if (findWorldField(RWorldPort::globalFields(), name.c_str())) continue;
+    written = writeLine(file, name.c_str()) && writeLine(file, text.c_str()) && written;
+  }
   return writeLine(file, globalEnd) && written;
 }
 
@@ -203,6 +205,7 @@ std::string reasonOf(int error)
 void RWorldPort::loadData()
 {
   saveSession() = SaveSession();
+  keptGlobals().clear();
   File file = openFile(dataFilePath(), "rb");
   if (!file) return;
   bool damaged = false;
@@ -211,20 +214,28 @@ void RWorldPort::loadData()
     std::fseek(file.get(), 0, SEEK_END);
     damaged = std::ftell(file.get()) > 0;
   } else {
-    char name[WorldField::textSize];
-    char value[WorldField::textSize];
-    bool got = readLine(file.get(), name);
-    bool shifted = false;  // a line lost or doubled made "GLOBAL_END" a value
-    while (got && isReadable(file.get()) && std::strcmp(name, globalEnd) != 0) {
-      if (!readLine(file.get(), value)) break;
-      shifted = std::strcmp(value, globalEnd) == 0;
-      if (shifted) break;
-      setGlobalFieldText(name, value);
-      got = readLine(file.get(), name);
+    const PairLines globals = readPairLines(file.get(), globalEnd);
+    bool dropped = false;
+    const std::vector<DataPair> pairs = pairsOf(
+        globals,
+        [](const std::string& name) {
+          return kindOf(findWorldField(globalFields(), name.c_str()));
+        },
+        &dropped);
+    damaged = dropped || !globals.ended || !globals.inStep || globals.markerLost;
+    for (const DataPair& pair : pairs) {
+      damaged = damaged || !pair.nameWhole || !pair.valueWhole;
+      const bool known = findWorldField(globalFields(), pair.name.c_str());
+      if (!pair.nameWhole && !known) continue;
+      if (known)
+        setGlobalFieldText(pair.name.c_str(), pair.value.c_str());
+      else if (pair.name == globalEnd)
+        damaged = true;  // the marker in a name's place would end the globals
+      else
+        keptGlobals().emplace_back(fieldTextOf(pair.name.c_str()), fieldTextOf(pair.value.c_str()));
     }
-    damaged = shifted || !got || std::strcmp(name, globalEnd) != 0;
-    // The players follow "GLOBAL_END" wherever the pairs put it.
-    if (!damaged || shifted) {
+    // The players follow the globals wherever they end.
+    if (globals.ended) {
       std::unique_ptr<WorldPlayer> scratch = makeScratch();
       while (isReadable(file.get())) {
         const WorldPlayer::ReadResult record = readFreshRecord(*scratch, file.get());

@@ -20,6 +20,7 @@ struct WorldState {
   WorldPlayer* active = nullptr;
   OMList<WorldField> globals;
   OMList<WorldField> templates;
+  std::vector<std::pair<std::string, std::string>> keptGlobals;
   // Every world-port object, so that all of them show the same active player.
   OMList<RWorldPort> ports;
 };
@@ -204,6 +205,7 @@ void RWorldPort::shutdown()
   world.players.deleteAll(1);
   world.templates.deleteAll(1);
   world.globals.deleteAll(1);
+  world.keptGlobals.clear();
 }
 
 void RWorldPort::selectPlayer(const std::string& name)
@@ -267,6 +269,11 @@ OMList<WorldField>& RWorldPort::globalFields()
 OMList<WorldField>& RWorldPort::playerTemplates()
 {
   return state().templates;
+}
+
+std::vector<std::pair<std::string, std::string>>& RWorldPort::keptGlobals()
+{
+  return state().keptGlobals;
 }
 
 const OMList<RWorldPort>& RWorldPort::ports()

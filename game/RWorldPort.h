@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/OMList.h"
 #include "trinkets/src/OMScriptableObject.h"
@@ -44,6 +46,9 @@ class RWorldPort : public OMScriptableObject {
   static WorldPlayer* activePlayer();
   static OMList<WorldField>& globalFields();
   static OMList<WorldField>& playerTemplates();
+  // The pairs of the file's globals that no global field had when it was read, written back
+  // while none has.
+  static std::vector<std::pair<std::string, std::string>>& keptGlobals();
   static const OMList<RWorldPort>& ports();
 
  private:

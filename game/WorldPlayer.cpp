@@ -260,6 +260,7 @@ WorldPlayer::~WorldPlayer()
 void WorldPlayer::emptyFields()
 {
   indexA_.clear();
+  kept_.clear();
   fieldsA_.deleteAll(1);
   fieldsB_.deleteAll(1);
 }
@@ -656,10 +657,14 @@ bool WorldPlayer::write(FILE* file)
     field->toText(value);
     written = writeLine(file, field->name()) && writeLine(file, value) && written;
   });
+  for (const auto& [name, text] : kept_)
+    written = writeLine(file, name.c_str()) && writeLine(file, text.c_str()) && written;
   return writeLine(file, playerEnd) && written;
 }
 
 namespace {
+
+static_assert(WorldPlayer::rawSize == recordBlockBytes);
 
 bool oneByteApart(std::string_view a, std::string_view b)
 {
@@ -680,69 +685,53 @@ WorldPlayer::ReadResult WorldPlayer::read(FILE* file)
   readBlock(file, &visited5, 1);
   readBlock(file, world7, blockSize);
   readBlock(file, world1, world1Size);
+  kept_.clear();
   // Fields are taken by name, in whatever order they stand; a field the record lacks keeps its
-  // value (a file written before the field existed), and names this game does not know are
-  // passed over, as are names of fields that scripts added in another version. A name that
-  // stands twice (a script's field named as one of the schema) gives its values to its fields
-  // in order. A line lost or doubled still shows: the lines run out of step up to
-  // "PLAYER_END", which is then read as a value, and after it the next record's raw blocks are
-  // read as lines, or the file ends; what such a record holds names no one. A byte changed in
-  // "PLAYER_END" shows as the raw blocks of the next record read as its value: the record ends
-  // there, and the next one is read.
+  // value (a file written before the field existed). Pairs that name no field of the record
+  // (a field that scripts add later in the run, or that another version of them added) are
+  // kept as they are, for the record as written again. A name that stands twice (a script's
+  // field named as one of the schema) gives its values to its fields in order, and keeps what
+  // is left over. Lines that ran out of step (a line lost or doubled) are put back in step
+  // without the one line that does not fit; the record ends at its marker or where the next
+  // record begins, whatever its lines hold.
+  const PairLines block = readPairLines(file, playerEnd);
+  bool dropped = false;
+  const std::vector<DataPair> pairs = pairsOf(
+      block, [this](const std::string& name) { return kindOf(fieldANamed(name.c_str())); },
+      &dropped);
+  result.complete = block.ended;
+  result.damaged = dropped || !block.inStep || block.markerLost;
   std::unordered_map<std::string_view, std::size_t> given;  // values given, by field name
-  std::vector<std::string> strays;  // names that found no field of their own
-  bool endAsValue = false;          // the last value read was "PLAYER_END"
-  bool outOfStep = false;
-  char name[WorldField::textSize];
-  char value[WorldField::textSize];
-  for (;;) {
-    bool text = true;
-    if (!readLine(file, name, &text)) break;
-    if (text && std::strcmp(name, playerEnd) == 0) {
-      result.complete = true;
-      break;
-    }
-    // A file cut short ends the record where it is cut.
-    if (std::feof(file)) break;
-    if (!text) {
-      outOfStep = true;
-      break;
-    }
-    const long valueAt = std::ftell(file);
-    if (!readLine(file, value, &text)) break;
-    if (!text) {
-      if (oneByteApart(name, playerEnd) && valueAt >= 0 &&
-          std::fseek(file, valueAt, SEEK_SET) == 0) {
-        result.complete = true;
-        result.damaged = true;
-      } else {
-        outOfStep = true;
-      }
-      break;
-    }
-    endAsValue = std::strcmp(value, playerEnd) == 0;
-    const std::vector<WorldField*>* fields = fieldsANamed(name);
+  std::vector<const DataPair*> strays;  // pairs that found no field of their own
+  for (const DataPair& pair : pairs) {
+    result.damaged = result.damaged || !pair.nameWhole || !pair.valueWhole;
+    const std::vector<WorldField*>* fields = fieldsANamed(pair.name.c_str());
+    // A name line that held a NUL byte names a field only where raw bytes ran into the name.
+    if (!pair.nameWhole && !fields) continue;
     const std::size_t use = fields ? given[fields->front()->name()]++ : 0;
     if (fields && use < fields->size()) {
-      (*fields)[use]->fromText(value);
+      (*fields)[use]->fromText(pair.value.c_str());
+    } else if (!fields && findWorldField(fieldsB_, pair.name.c_str())) {
+      // Never written as lines, but a record made by hand may hold them.
+      setProperty(pair.name.c_str(), pair.value.c_str());
     } else {
-      strays.emplace_back(name);
-      // A name of list B still reaches it; a name that stands more often than the record has
-      // fields of it leaves them the values they took first.
-      if (!fields) setProperty(name, value);
+      strays.push_back(&pair);
     }
   }
-  // The end marker read as a value, then the end of the file: the last record ran out of step.
-  outOfStep = outOfStep || (!result.complete && endAsValue);
   const bool nameGiven = given.count(playerNameField) > 0;
-  // A record without its name, or with the name of a field of the schema changed by a byte
-  // (the field it lacks), lost a value: the file is damaged, and the next record is read all
-  // the same.
-  const auto changed = [&](const std::string& stray) { return isChangedName(stray, given); };
-  if (result.complete && (!nameGiven || std::any_of(strays.begin(), strays.end(), changed)))
-    result.damaged = true;
-  result.damaged = result.damaged || outOfStep;
-  result.named = nameGiven && !outOfStep;
+  // A name of a field of the schema changed by a byte (the field it lacks; the name may then be
+  // another field's) lost that value: the file is damaged, and the changed pair is not kept.
+  for (const DataPair* stray : strays) {
+    // The end marker in a name's place, from lines put back in step, would end the record.
+    if (isChangedName(stray->name, given) || stray->name == playerEnd)
+      result.damaged = true;
+    else
+      kept_.emplace_back(fieldTextOf(stray->name.c_str()), fieldTextOf(stray->value.c_str()));
+  }
+  // A record without its name lost a value: the file is damaged, and the next record is read
+  // all the same.
+  if (result.complete && !nameGiven) result.damaged = true;
+  result.named = nameGiven;
   return result;
 }
 
@@ -766,6 +755,7 @@ void WorldPlayer::copyStateFrom(WorldPlayer& other)
   visited5 = other.visited5;
   std::copy(other.world7, other.world7 + blockSize, world7);
   std::copy(other.world1, other.world1 + world1Size, world1);
+  kept_ = other.kept_;
   // Fields of one name take the values of the other's fields of that name in order.
   std::unordered_map<std::string_view, std::size_t> taken;
   char value[WorldField::textSize];
@@ -782,4 +772,5 @@ void WorldPlayer::copyStateFrom(WorldPlayer& other)
 void WorldPlayer::clearFieldValues()
 {
   fieldsA_.forEach([](WorldField* field) { field->fromText(""); });
+  kept_.clear();
 }

@@ -10,6 +10,7 @@
 
 #include "framework/OMList.h"
 #include "framework/OMWord.h"
+#include "game/WorldDataFile.h"
 #include "game/WorldField.h"
 
 // World ids that scripts can name; 0 for a name the table lacks.
@@ -35,6 +36,7 @@ class WorldPlayer {
   void buildSchema();
   // Appends clones of the templates to field list A.
   void appendTemplates(OMList<WorldField>& templates);
+  // Deletes the fields and the kept pairs.
   void emptyFields();
   // Progress of a new player: initNew then newGame.
   void initNew();
@@ -53,17 +55,21 @@ class WorldPlayer {
   OMWord incorrectGuess(OMWord unused = 0);
   OMWord newGameMethod(OMWord unused = 0);
 
-  // The data-file record: raw blocks, then the saved fields of list A, then "PLAYER_END".
+  // The data-file record: raw blocks, then the saved fields of list A, then the pairs kept as
+  // they were read, then "PLAYER_END".
   bool write(FILE* file);
   struct ReadResult {
-    bool complete = false;  // the record ended at its "PLAYER_END": the next one follows
-    bool named = false;     // the record held its "playerName" value, its lines in step
+    bool complete = false;  // the record ended (at its "PLAYER_END" or the next record's start)
+    bool named = false;     // the record held its "playerName" value
     bool damaged = false;   // something of the record was lost: the file is kept aside
   };
   ReadResult read(FILE* file);
-  // Takes the blocks and field values of another record with the same schema.
+  // Takes the blocks, field values and kept pairs of another record with the same schema.
   void copyStateFrom(WorldPlayer& other);
-  // Puts every field of list A back to its initial value, the name included.
+  // The name/value pairs of the record as read that name no field of it, in order.
+  const KeptPairs& keptPairs() const { return kept_; }
+  // Puts every field of list A back to its initial value, the name included, and keeps no
+  // pairs.
   void clearFieldValues();
 
   const std::string& name() const { return name_; }
@@ -129,6 +135,7 @@ class WorldPlayer {
 
   std::string name_;
   std::optional<std::string> filedName_;
+  KeptPairs kept_;
   OMList<WorldField> fieldsB_;
   OMList<WorldField> fieldsA_;
   std::unordered_map<std::string_view, std::vector<WorldField*>> indexA_;

@@ -34,6 +34,21 @@ bool readFileStart(const std::string& path, std::vector<unsigned char>& bytes)
   return true;
 }
 
+// What the file holds past the 40 records: another version's, kept as it is.
+std::vector<unsigned char> bytesPastRecords(const std::string& path)
+{
+  std::vector<unsigned char> bytes;
+  std::FILE* file = om_fopen(path.c_str(), "rb");
+  if (!file) return bytes;
+  if (std::fseek(file, static_cast<long>(ProgressFile::fileSize), SEEK_SET) == 0) {
+    unsigned char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+      bytes.insert(bytes.end(), block, block + got);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
 }  // namespace
 
 ProgressFile& ProgressFile::instance()
@@ -122,6 +137,8 @@ bool ProgressFile::write()
       field += 2;
     }
   }
+  const std::vector<unsigned char> past = bytesPastRecords(path());
+  bytes.insert(bytes.end(), past.begin(), past.end());
   std::string whyNot;
   const bool saved = saveFileSafely(path(), besideProgressFile("TOVIK.TMP"), [&](std::FILE* out) {
     return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

@@ -9,7 +9,7 @@
 // three sound flags and the low byte of the user count, then 40 records of 91 int16, all
 // little-endian. A file is read as far as it goes: the header bytes and the whole fields it
 // holds, what it lacks kept as a missing file leaves it; bytes past the 40 records are not
-// read.
+// read, and are written back after them as they were.
 class ProgressFile {
  public:
   static constexpr int recordCount = 40;
@@ -41,7 +41,8 @@ class ProgressFile {
   // Reads records 1-39 only, as read() treats the file: the users who are not signed in; and
   // record 0 as far as the file holds it into first, when given.
   ReadResult readOtherUsers(Record* first = nullptr);
-  // Replaces the file whole; false (the old file kept, and the failure said) when it could not.
+  // Replaces the file whole, keeping what the old one held past the records; false (the old
+  // file kept, and the failure said) when it could not.
   bool write();
 
   // A file image as far as it goes: the flags of the header bytes it holds and every whole

@@ -488,13 +488,13 @@ void RDatFile::keepDamagedFile()
   damaged_ = true;
   if (fileName_.empty() || damageKept_) return;
   damageKept_ = true;
-  std::string whyNot;
-  const std::string kept = keepDamagedCopy(fileName_, siblingName(".BAD"), &whyNot);
+  std::string whyNot, dropped;
+  const std::string kept = keepDamagedCopy(fileName_, siblingName(".BAD"), &whyNot, &dropped);
   if (!kept.empty()) {
     filereport::report(fileName_,
                        "it is damaged; what could be read of it is used, and the file as it "
                        "was is kept as " +
-                           filereport::named(kept),
+                           filereport::named(kept) + droppedCopyNote(dropped),
                        "Keep that copy: it holds whatever is missing");
     return;
   }

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "assessment/src/FileReport.h"
@@ -60,25 +59,6 @@ std::optional<long long> decimalIn(const char* text, long long low, long long hi
   return value;
 }
 
-// A value that can be a user's name: not a removed user's mark, a number or a key.
-bool looksLikeName(const char* value)
-{
-  return value[0] != '\0' && std::strcmp(value, emptyName) != 0 &&
-         !decimalIn(value, INT32_MIN, INT32_MAX) && numberOfKey(value) == 0;
-}
-
-// Whether two texts differ by at most one character changed, added or left out.
-bool oneEditApart(std::string_view a, std::string_view b)
-{
-  if (a.size() < b.size()) std::swap(a, b);
-  if (a.size() - b.size() > 1) return false;
-  std::size_t same = 0;
-  while (same < b.size() && a[same] == b[same])
-    ++same;
-  if (same == b.size()) return true;
-  return a.substr(same + 1) == b.substr(a.size() == b.size() ? same + 1 : same);
-}
-
 // The numbers of the user keys one character changed, added or left out away from a key.
 std::vector<int> numbersOneEditFrom(const std::string& key)
 {
@@ -117,68 +97,74 @@ UserStore::UserStore(RDatFile& store) : store_(store)
 bool UserStore::mend()
 {
   bool damaged = false;
-  std::map<int, int> slotOfUser;  // number -> its first slot
-  std::set<int> moving;           // slots of users to number anew
+  std::map<int, std::vector<int>> slotsOfUser;  // number -> its slots, in order
+  std::vector<int> userSlots;                   // every user's slot, in order
   std::set<std::string> own;
-  std::vector<int> strays;
   for (int i = 0; i < store_.slotCount(); ++i) {
     const RData& slot = store_.slot(i);
     if (slot.isFree()) continue;
     if (const int number = numberOfKey(slot.name())) {
       if (std::strcmp(slot.value(), emptyName) == 0) continue;
-      const auto [first, added] = slotOfUser.emplace(number, i);
-      if (added) continue;
-      damaged = true;
-      // The same user twice is one user. Two under one number cannot be told apart: both get
-      // numbers of their own.
-      if (std::strcmp(store_.slot(first->second).value(), slot.value()) == 0) {
+      std::vector<int>& slots = slotsOfUser[number];
+      // The same user twice is one user.
+      const bool again = std::any_of(slots.begin(), slots.end(), [&](int other) {
+        return std::strcmp(store_.slot(other).value(), slot.value()) == 0;
+      });
+      if (again) {
+        damaged = true;
         store_.removeSlot(i);
-      } else {
-        moving.insert(first->second);
-        moving.insert(i);
+        continue;
       }
+      slots.push_back(i);
+      userSlots.push_back(i);
     } else if (isOwnKey(slot.name())) {
       if (own.insert(slot.name()).second) continue;
       damaged = true;
       store_.removeSlot(i);  // the first of the key answers for it
-    } else {
-      damaged = true;
-      strays.push_back(i);
     }
+    // Any other key is a script's own, kept as it is.
   }
-  for (const int slot : strays)
-    placeStray(slot, own, moving);
+  std::vector<int> moving;  // slots of users to number anew
+  for (auto& [number, slots] : slotsOfUser) {
+    if (slots.size() < 2) continue;
+    damaged = true;
+    // Of two users under one number the first keeps it, and with it its user file, unless the
+    // other is the one whose key damage can be seen to have changed.
+    if (const auto changed = changedKeyAmong(number, slots, userSlots)) {
+      store_.renameSlot(slots[changed->first], userKey(changed->second).c_str());
+      slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(changed->first));
+    }
+    moving.insert(moving.end(), slots.begin() + 1, slots.end());
+  }
   for (const int slot : moving)
     store_.renameSlot(slot, userKey(freeNumber()).c_str());
   damaged = mendNextNumber() || damaged;
   return mendCount() || damaged;
 }
 
-void UserStore::placeStray(int slot, std::set<std::string>& own, std::set<int>& moving)
+std::optional<std::pair<std::size_t, int>> UserStore::changedKeyAmong(
+    int number, const std::vector<int>& slots, const std::vector<int>& userSlots) const
 {
-  const std::string key = store_.slot(slot).name();
-  for (const char* ownKey : ownKeys) {
-    if (!own.count(ownKey) && oneEditApart(key, ownKey)) {
-      store_.renameSlot(slot, ownKey);
-      own.insert(ownKey);
-      return;
+  // Users are added in the order of their numbers. A number one character away from the key
+  // that no user has but whose user file is there, and that fits between the numbers of one of
+  // them's neighbours, is that one's own.
+  std::optional<std::pair<std::size_t, int>> found;
+  const std::vector<int> candidates = numbersOneEditFrom(userKey(number));
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const auto at = std::find(userSlots.begin(), userSlots.end(), slots[k]);
+    const int before = at == userSlots.begin() ? 0 : numberOfKey(store_.slot(*(at - 1)).name());
+    const int after =
+        at + 1 == userSlots.end() ? lastNumber : numberOfKey(store_.slot(*(at + 1)).name());
+    for (const int candidate : candidates) {
+      if (candidate <= before || candidate >= after || candidate >= nextNumber() ||
+          std::strcmp(store_.get(userKey(candidate).c_str()), emptyName) != 0 ||
+          !userFileExists(candidate))
+        continue;
+      if (found) return std::nullopt;
+      found = std::pair(k, candidate);
     }
   }
-  if (!looksLikeName(store_.slot(slot).value())) {
-    store_.removeSlot(slot);
-    return;
-  }
-  // A user's key that damage changed: back to its number when only one free number fits.
-  const int next = nextNumber();
-  std::vector<int> fitting;
-  for (const int number : numbersOneEditFrom(key)) {
-    if (number < next && std::strcmp(store_.get(userKey(number).c_str()), emptyName) == 0)
-      fitting.push_back(number);
-  }
-  if (fitting.size() == 1)
-    store_.renameSlot(slot, userKey(fitting.front()).c_str());
-  else
-    moving.insert(slot);
+  return found;
 }
 
 bool UserStore::mendNextNumber()

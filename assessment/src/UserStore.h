@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RDatFile;
@@ -17,8 +20,10 @@ class UserStore {
 
   // The store is checked against the users its records hold, and mended where it does not
   // match them (the file is then kept as damaged): a count or next number that is no number
-  // or not the records', a user twice, two users under one number (both get numbers of their
-  // own, so that neither takes the other's data), a key that damage changed.
+  // or not the records', a user twice, two users under one number (the first keeps it, and its
+  // user file, unless the other's key can be seen to have been changed by damage; the other
+  // gets a number of its own). Keys that are not the store's own are a script's, kept as they
+  // are.
   explicit UserStore(RDatFile& store);
 
   int count() const { return count_; }
@@ -38,10 +43,10 @@ class UserStore {
  private:
   // Mends the store as above; true when it was damaged.
   bool mend();
-  // A slot under a key that is not the store's: one of the store's own keys it is missing, a
-  // user (at the one free number its key can have been, else among those to number anew), or
-  // nothing to keep.
-  void placeStray(int slot, std::set<std::string>& own, std::set<int>& moving);
+  // Of users under one number (their slots, in order, among every user's), the one whose key
+  // damage changed, with the number it was changed from; none when that cannot be told.
+  std::optional<std::pair<std::size_t, int>> changedKeyAmong(
+      int number, const std::vector<int>& slots, const std::vector<int>& userSlots) const;
   // Each true when the value did not match the records and was mended.
   bool mendNextNumber();
   bool mendCount();

@@ -86,6 +86,9 @@ void xmlDocuments()
        "<score VALUE=\"12\">\n</score>\n<name VALUE=\"Ann &amp; &quot;Bo&quot;\">\n</name>\n"
        "<box.1 VALUE=\"0\">\n</box.1>\n</VARIABLES>\n<Level x=\"1\">\nsome words\n"
        "<VARIABLES>\n<inner>\n</inner>\n</VARIABLES>\n</Level>\n</ZEB_DATA_FILE>\n");
+  seed("XMLVariableFileFuzz", "entity-names",
+       "<ZEB_DATA_FILE>\n<VARIABLES>\n<amp&amp;er VALUE=\"x\"/>\n<keep VALUE=\"gold\"/>\n"
+       "<\"a b\" VALUE=\"1\"/>\n</VARIABLES>\n<!--\none\n-->\n</ZEB_DATA_FILE>\n");
   seed("XMLDocument", "choreography",
        "<!DOCTYPE CHOR [ <!ENTITY x \"y\"> ]>\n<!-- lips -->\n<CHOR><ANIM ID=\"4\">"
        "<FRAMES>1 2 3</FRAMES><WAVESOUND ID='9'/></ANIM><LIPS><LIP1 T=\"0\">a</LIP1></LIPS>"
@@ -299,6 +302,10 @@ void assessmentDataSeeds()
   seed("DataFileFuzz", "arrays.dat",
        std::string("\2\0\0\0", 4) + slot("a0to29", std::string(30, '.')) + slot("b", "x"));
   seed("UserStoreFuzz", "users.dat", users);
+  seed("UserStoreFuzz", "script-keys.dat",
+       std::string("\6\0\0\0", 4) + slot("user1", "Ann") + slot("pet", "Rex") +
+           slot("user1", "Bo") + slot("lastGame", "3") + slot("newUserID", "2") +
+           slot("totalUsers", "2"));
   seed("UserStoreFuzz", "gaps.dat",
        std::string("\5\0\0\0", 4) + slot("user2", "Bob") + slot("user1", "empty") +
            slot("user7", "amy") + slot("newUserID", "5") + slot("totalUsers", "9"));
@@ -308,6 +315,35 @@ void assessmentDataSeeds()
   progress.replace(4 + 164, 3, "Ann");
   progress.replace(4 + 182 + 164, 3, "Bob");
   seed("ProgressFileFuzz", "tovik.dat", progress);
+  seed("ProgressFileFuzz", "longer.dat", progress + "a later version's bytes");
+}
+
+// The game's player data file: globals, then per player 280 bytes of blocks and name/value
+// lines, with pairs no field has (kept), and the same file with a line lost and a NUL byte.
+void playerDataSeeds()
+{
+  const auto record = [](const std::string& name, char fill, const std::string& more) {
+    std::string blocks(280, '\0');
+    blocks[0] = 1;
+    blocks[48] = '\n';
+    blocks[279] = fill;
+    return blocks + "playerName\n" + name + "\nseenMap\n1\ncurrentLocation\nthe hall\nscore\n42\n" +
+           more + "PLAYER_END\n";
+  };
+  const std::string file = "Version\n2\ninformColorsWarning\n0\noldGlobal\nkept\nGLOBAL_END\n" +
+                           record("Ann", 3, "laterField\nsome text\n") + record("Bob", 4, "") +
+                           record("Cy", 5, "bonus\n-7\n");
+  seed("PlayerDataFuzz", "players.dat", file);
+  const std::size_t lost = file.find("seenMap\n");
+  const std::string lineLost = file.substr(0, lost) + file.substr(lost + 8);
+  seed("PlayerDataFuzz", "line-lost.dat", lineLost);
+  // Put back in step, the lines make the end marker a name: it is not kept as one.
+  const std::size_t end = lineLost.find("PLAYER_END\n") + 11;
+  seed("PlayerDataFuzz", "marker-as-name.dat",
+       lineLost.substr(0, end) + "\n" + lineLost.substr(end));
+  std::string nul = file;
+  nul[nul.find("the hall", nul.find("Bob")) + 3] = '\0';
+  seed("PlayerDataFuzz", "nul-byte.dat", nul);
 }
 
 // The script surface targets read their input as choices of a script generator: rows of
@@ -364,6 +400,7 @@ int main(int argc, char** argv)
   programSeeds(argv[2]);
   imageSeeds();
   assessmentDataSeeds();
+  playerDataSeeds();
   scriptSurfaceSeeds();
   return 0;
 }

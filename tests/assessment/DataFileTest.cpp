@@ -583,10 +583,10 @@ TEST_F(DataFileTest, TheProgressFileHoldsRecordZeroAndTheSoundFlags)
 }
 
 // A progress file is read as far as it goes, as the C library's reads leave it: a longer one
-// gives its header and its 40 records, a shorter one the header bytes and every whole field it
-// holds, the others as a missing file leaves them; one shorter than its header still sets the
-// variables. No field that it held is written back as zeros, and nothing of it is called
-// damaged or set aside.
+// gives its header and its 40 records (and gets back what follows them), a shorter one the header
+// bytes and every whole field it holds, the others as a missing file leaves them; one shorter than
+// its header still sets the variables. No field that it held is written back as zeros, and nothing
+// of it is called damaged or set aside.
 TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsWhatItHolds)
 {
   // Sound off; record 0 of "Ann", seen 4 times; every other record holds its number.
@@ -614,7 +614,9 @@ TEST_F(DataFileTest, AProgressFileOfAnotherSizeKeepsWhatItHolds)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(windows / "TOVIK.BAD"));
     const std::string written = windows.read("tovik.dat");
-    ASSERT_EQ(written.size(), 7284u);
+    // What a longer file holds past the records is kept as it was.
+    ASSERT_EQ(written.size(), std::max<std::size_t>(size, 7284u));
+    EXPECT_EQ(written.substr(7284), bytes.substr(std::min<std::size_t>(size, 7284u)));
     EXPECT_EQ(written.substr(0, 3),
               std::string(3, '\1').replace(0, std::min<std::size_t>(size, 3),
                                            held.substr(0, std::min<std::size_t>(size, 3))));

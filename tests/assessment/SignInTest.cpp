@@ -201,6 +201,72 @@ TEST_F(SignInTest, AScriptsDataFileOnTheUserListLosesNoSignIn)
   }
 }
 
+// A script that keeps values of its own in the user list, as
+//   u=RDatFile 100 "users\users.dat"
+//   set u var "pet" "Rex"
+//   set u var "lastGame" "3"
+//   drop u
+// before the sign-in, session after session: no damage is told, nothing is copied aside, the
+// script's values stay as they are and none of them is a user.
+TEST_F(SignInTest, AScriptsOwnValuesInTheUserListAreKeptAndNoDamage)
+{
+  std::filesystem::create_directories(stage.folder() / "users");
+  for (const char* name : {"ann", "bo", "cy"}) {
+    SCOPED_TRACE(name);
+    {
+      std::unique_ptr<OMScriptableObject> u =
+          createTrinketByName("RDatFile", "100", "users\\users.dat", scriptArgTerminator);
+      ASSERT_NE(u, nullptr);
+      for (const auto& [key, value] : {std::pair{"pet", "Rex"}, std::pair{"lastGame", "3"}}) {
+        clearScriptArgs();
+        pushScriptArg(key);
+        rewindScriptArgs();
+        u->setProperty("var", value);
+      }
+    }
+    filereport::forgetReports();
+    testing::internal::CaptureStderr();
+    {
+      std::unique_ptr<signin> list = open();
+      list->callMethod("newplayer", scriptArgTerminator);
+      type(*list, name);
+      key(VK_RETURN);
+      EXPECT_STREQ(list->getProperty("isNew"), "1");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(stage.folder() / "users/USERS.BAD"));
+  RDatFile after(1000, "users\\users.dat");
+  EXPECT_STREQ(after.get("pet"), "Rex");
+  EXPECT_STREQ(after.get("lastGame"), "3");
+  UserStore users(after);
+  EXPECT_EQ(users.names(), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
+}
+
+// Two users under one number: the first keeps it, and with it its user file; the other gets a
+// number of its own, without a file.
+TEST(UserStoreTest, OfTwoUsersUnderOneNumberTheFirstKeepsItAndItsFile)
+{
+  TempFolder work;
+  ScopedCurrentFolder inWork(work.path());
+  work.write("users/user1.dat", "data of Ann");
+  work.write("users/USERS.DAT", std::string("\4\0\0\0", 4) + slot("user1", "Ann", 0) +
+                                    slot("user1", "Bo", 0) + slot("newUserID", "2", 0) +
+                                    slot("totalUsers", "2", 0));
+  testing::internal::CaptureStderr();
+  RDatFile store(100, "users\\users.dat");
+  UserStore users(store);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(users.names(), (std::vector<std::string>{"Ann", "Bo"}));
+  EXPECT_EQ(users.signInUser("Ann"), 1);
+  EXPECT_STREQ(store.get("currentUser"), "user1");
+  EXPECT_EQ(users.signInUser("Bo"), 1);
+  EXPECT_STREQ(store.get("currentUser"), "user2");
+  EXPECT_FALSE(std::filesystem::exists(work / "users/user2.dat"));
+  EXPECT_EQ(work.read("users/user1.dat"), "data of Ann");
+}
+
 TEST_F(SignInTest, LookUpOrderSliderBackspaceAndRemoval)
 {
   writeUsers({"amy", "Bob", "Carl", "Dora", "Eve", "Finn", "Gus"});

@@ -368,6 +368,48 @@ TEST_F(GameStartTest, EveryWayOutSavesTheDataFile)
   }
 }
 
+// Fields that scripts add reach the data file and stay in it, whatever runs before the scripts
+// add them again: a start that fails its checks (and saves), or a player activated before the
+// field is added. Each start's script is run on a screen of its depth; the last one says what
+// each player holds.
+TEST_F(GameStartTest, FieldsThatScriptsAddOutliveStartsThatHaveNotAddedThemYet)
+{
+  ScopedEnv headless("OM_HOST", "headless");
+  const std::string added =
+      "world=RWorldPort\rplay world addIntProperty score\rplay world activatePlayer Ann\r";
+  const std::string told =
+      "get world score s\rsay s\rplay world activatePlayer Bob\r"
+      "get world score s\rsay s\rGameStartProbe\r";
+  const struct {
+    const char* what;
+    int depth;
+    std::string script;
+  } starts[] = {
+      {"the scores set", 16,
+       added + "set world score 42\rplay world activatePlayer Bob\rset world score 7\r"
+               "GameStartProbe\r"},
+      {"a start on an 8-bit screen", 8, "GameStartProbe\r"},
+      {"Ann activated before the field is added", 16,
+       "world=RWorldPort\rplay world activatePlayer Ann\rplay world addIntProperty score\r"
+       "play world activatePlayer Bob\rGameStartProbe\r"},
+      {"the scores read", 16, added + told},
+  };
+  for (const auto& each : starts) {
+    SCOPED_TRACE(each.what);
+    seen = Seen{};
+    std::filesystem::remove(work / "debug.txt");
+    cd.write("scripts/Startup.mps", each.script);
+    testing::internal::CaptureStderr();
+    start(640, 480, each.depth);
+    testing::internal::GetCapturedStderr();
+    const std::string file = dataFile();
+    EXPECT_NE(file.find("playerName\nAnn\n"), std::string::npos);
+    EXPECT_NE(file.find("score\n42\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("score\n7\n"), std::string::npos) << file;
+  }
+  EXPECT_EQ(seen.debugAtProbe, "42\n7\n");
+}
+
 // A folder where the game expects a file is a missing file: the start goes on as it does
 // without the file, or fails with its message, and never ends by an exception.
 TEST_F(GameStartTest, AFolderInPlaceOfAFileIsAMissingFile)

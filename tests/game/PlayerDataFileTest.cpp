@@ -294,7 +294,7 @@ TEST_F(PlayerDataFileTest, SavedFlagsDecideWhatIsWritten)
   EXPECT_NE(parts.header.find("scriptGlobal\n0\nGLOBAL_END\n"), std::string::npos);
   for (const char* never : {"inGame", "previousLocation", "notKept", "isAutoLevelingEnabled"})
     EXPECT_EQ(file.find(never), std::string::npos) << never;
-  const std::string tail = "kept\n4\nnote\nline one line two \nPLAYER_END\n";
+  const std::string tail = "kept\n4\nnote\nline one line two\r\nPLAYER_END\n";
   EXPECT_EQ(parts.records[0].substr(parts.records[0].size() - tail.size()), tail);
 
   // Globals that scripts add are not restored at start-up; the built-in ones are.
@@ -439,6 +439,64 @@ TEST_F(PlayerDataFileTest, DamageAndChangesKeepWhatCanBeRead)
   }
   // The first copy is still the first damaged file.
   EXPECT_EQ(session.folder.read("KORVANIX.BAD"), cases[1].file);
+}
+
+// A record whose lines ran out of step, or that holds a NUL byte, loses no other player and
+// no other value: the players after it are read on, saved and read again, their records byte
+// for byte.
+TEST_F(PlayerDataFileTest, OneDamagedRecordLosesNoOtherPlayer)
+{
+  RWorldPort* world = port();
+  call(world, "addIntProperty", {"score"});
+  const Lines names = {"Ann", "Bob", "Cy"};
+  makePlayers(world, names);
+  const Lines scores = {"42", "7", "9"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    call(world, "activatePlayer", {names[i]});
+    set(world, "score", scores[i]);
+  }
+  ASSERT_TRUE(RWorldPort::saveData());
+  const std::string saved = session.dataFile();
+  const std::size_t bob = saved.find("playerName\nBob\n");
+  const struct {
+    const char* what;
+    std::string file;
+    Lines seen;            // each player's "seenMap"
+    std::string location;  // Bob's "currentLocation"
+  } cases[] = {
+      {"Ann's name line of seenMap lost",
+       saved.substr(0, saved.find("seenMap\n")) + saved.substr(saved.find("seenMap\n") + 8),
+       {"0", "2", "3"},
+       "room of Bob"},
+      {"a NUL byte in a value of Bob's",
+       saved.substr(0, saved.find("room of Bob", bob) + 4) + '\0' +
+           saved.substr(saved.find("room of Bob", bob) + 5),
+       {"1", "2", "3"},
+       "room"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(session.folder / "KORVANIX.BAD");
+    session.stop();
+    writeAll(session.folder / "KORVANIX.DAT", c.file);
+    testing::internal::CaptureStderr();
+    session.start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "KORVANIX.DAT is damaged; a copy is kept as KORVANIX.BAD\n");
+    for (int round = 0; round < 2; ++round) {  // as read, then as saved and read again
+      ASSERT_EQ(playerNames(), names) << round;
+      world = port();
+      call(world, "addIntProperty", {"score"});
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        call(world, "activatePlayer", {names[i]});
+        EXPECT_EQ(get(world, "seenMap"), c.seen[i]) << names[i] << " " << round;
+        EXPECT_EQ(get(world, "score"), scores[i]) << names[i] << " " << round;
+        EXPECT_EQ(get(world, "currentLocation"), i == 1 ? c.location : "room of " + names[i]);
+      }
+      EXPECT_EQ(split(session.dataFile()).records.back(), split(saved).records.back());
+      session.restart();
+    }
+  }
 }
 
 TEST_F(PlayerDataFileTest, PlayersOfOneNameKeepTheirOwnRecords)
@@ -611,11 +669,11 @@ TEST_F(QuickWorldTest, AFileCutAnywhereLoadsWhatItHolds)
 }
 
 // One line lost or doubled, or a byte of a name line changed, anywhere in a file of five
-// players with fields that scripts added: the file is kept as damaged and no record takes
-// another's. A line lost or doubled leaves the players before the damage their own names and
-// records; a name changed by a byte loses that field's value, or the player whose name line it
-// was, and no other player.
-TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesNoPlayerSilently)
+// players with fields that scripts added: the file is kept as damaged, and every player is read
+// with its own progress but for what the damaged line held: the value of its pair, the player
+// whose name it was, or a record whose raw blocks lost bytes. Only the version lines decide
+// whether the file is read at all.
+TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesOnlyWhatItHeld)
 {
   RWorldPort* world = session.port();
   call(world, "addIntProperty", {"kept"});
@@ -629,39 +687,70 @@ TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesNoPlayerSilently)
   }
   ASSERT_TRUE(RWorldPort::saveData());
   const std::string full = session.dataFile();
-  std::vector<std::size_t> starts = {0};  // where each line begins
-  for (std::size_t at = 0; at + 1 < full.size(); ++at) {
-    if (full[at] == '\n') starts.push_back(at + 1);
+  // Each line: where it begins, the record it is in (-1 for the globals), whether it holds raw
+  // bytes of the blocks, and the name of the pair it belongs to. The blocks run into the line
+  // of the name "playerName".
+  struct Line {
+    std::size_t begin = 0, length = 0;
+    int record = -1;
+    bool raw = false;
+    std::string pair;
+  };
+  const std::vector<std::size_t> recordStarts = [&full] {
+    std::vector<std::size_t> at;
+    for (std::size_t start = full.find("GLOBAL_END\n") + 11; start < full.size();
+         start = full.find("PLAYER_END\n", start + 280) + 11)
+      at.push_back(start);
+    return at;
+  }();
+  std::vector<Line> lines;
+  bool atName = true;
+  std::string pair;
+  for (std::size_t at = 0; at < full.size();) {
+    const std::size_t end = full.find('\n', at) + 1;
+    Line line{at, end - at};
+    line.record =
+        int(std::upper_bound(recordStarts.begin(), recordStarts.end(), at) - recordStarts.begin()) -
+        1;
+    line.raw = line.record >= 0 && at < recordStarts[std::size_t(line.record)] + 280;
+    const std::string text = full.substr(at, end - at - 1);
+    if (line.raw) {
+      pair = "playerName";
+      atName = false;
+    } else if (atName) {
+      pair = text;
+      atName = text == "PLAYER_END" || text == "GLOBAL_END";
+    } else {
+      atName = true;
+    }
+    line.pair = pair;
+    lines.push_back(line);
+    at = end;
   }
-  starts.push_back(full.size());
   struct Damage {
     std::string file;
-    std::string changedLine;  // the name line a byte of which was changed, else empty
-    std::size_t record = 0;   // whose line it was
+    Line line;
+    bool versionLine = false;
+    const char* kind = "";
   };
   std::vector<Damage> damaged;
   std::mt19937 random(5);
-  for (std::size_t line = 0; line + 1 < starts.size(); ++line) {
-    const std::size_t begin = starts[line];
-    const std::size_t length = starts[line + 1] - begin;
-    std::size_t record = 0;  // whose line it is
-    for (std::size_t end = full.find("PLAYER_END\n"); end < begin;
-         end = full.find("PLAYER_END\n", end + 1))
-      ++record;
-    damaged.push_back({full.substr(0, begin) + full.substr(begin + length), "", record});
-    damaged.push_back({full.substr(0, begin + length) + full.substr(begin), "", record});
-    // A byte of each name line past the globals changed, one in seven names sampled.
-    const std::string text = full.substr(begin, length - 1);
-    const bool label =
-        text == "PLAYER_END" ||
-        std::find(playerFieldNames.begin(), playerFieldNames.end(), text) != playerFieldNames.end();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    const bool version = i < 2;
+    damaged.push_back({full.substr(0, line.begin) + full.substr(line.begin + line.length), line,
+                       version, "lost"});
+    damaged.push_back({full.substr(0, line.begin + line.length) + full.substr(line.begin), line,
+                       version, "doubled"});
+    // A byte of each name line of a record changed, one in seven names sampled; a changed line
+    // feed joins the line to the next.
+    const std::string text = full.substr(line.begin, line.length - 1);
+    const bool label = !line.raw && line.record >= 0 && line.pair == text;
     const bool always = text == "playerName" || text == "PLAYER_END" || text == "seenMap";
     if (label && (always || random() % 7 == 0)) {
       std::string flipped = full;
-      const std::size_t at = begin + random() % length;
-      flipped[at] ^= static_cast<char>(1 << (random() % 7));
-      // A changed line feed joins two lines: the lines run out of step.
-      damaged.push_back({flipped, at + 1 < begin + length ? text : "", record});
+      flipped[line.begin + random() % line.length] ^= static_cast<char>(1 << (random() % 7));
+      damaged.push_back({flipped, line, false, "changed"});
     }
   }
   const std::string path = session.folder / "KORVANIX.DAT";
@@ -677,23 +766,29 @@ TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesNoPlayerSilently)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << damage.file;
     session.start();
     const Lines loaded = playerNames();
-    // Each player loaded is one of the file's, in its order, with its own progress; those
-    // before the damage are all there, and a changed name loses no player but its own.
-    const bool inStep = !damage.changedLine.empty();
-    const std::size_t atLeast =
-        inStep ? names.size() - (damage.changedLine == "playerName" ? 1 : 0) : damage.record;
-    bool whole = std::filesystem::exists(bad) && loaded.size() >= atLeast;
-    for (std::size_t i = 0, next = 0; whole && i < loaded.size(); ++i, ++next) {
-      while (next < names.size() && names[next] != loaded[i])
-        ++next;
-      const bool changedSeen = next == damage.record && damage.changedLine == "seenMap";
+    const int hit = damage.line.record;
+    const bool nameHit = damage.line.raw || damage.line.pair == "playerName";
+    // The players loaded are the file's, in its order, each with its own progress; none is
+    // missing but the one hit.
+    bool whole = std::filesystem::exists(bad);
+    std::string seen;
+    std::size_t next = 0;
+    for (std::size_t i = 0; whole && i < loaded.size(); ++i, ++next) {
+      if (int(next) == hit && nameHit && next < names.size() && names[next] != loaded[i]) ++next;
+      whole = next < names.size() && names[next] == loaded[i];
+      if (!whole) break;
       call(view.get(), "activatePlayer", {"#" + std::to_string(i)});
-      whole = next < names.size() && (i >= damage.record || next == i) &&
-              get(view.get(), "seenMap") == (changedSeen ? "0" : std::to_string(next + 1));
+      seen = get(view.get(), "seenMap");
+      const bool valueHit = int(next) == hit && damage.line.pair == "seenMap";
+      whole = seen == std::to_string(next + 1) || (valueHit && seen == "0") ||
+              (int(next) == hit && damage.line.raw);
     }
+    whole = whole && (damage.versionLine || loaded.size() + (nameHit ? 1 : 0) >= names.size());
     if (!whole) ++lost;
-    EXPECT_TRUE(whole) << "damage " << each << " loaded " << loaded.size() << " changed "
-                       << damage.changedLine;
+    EXPECT_TRUE(whole) << "line " << damage.kind << " in record " << hit << " of the pair "
+                       << damage.line.pair << (damage.line.raw ? " (raw)" : "") << ": loaded "
+                       << testing::PrintToString(loaded) << ", seenMap " << seen << ", kept "
+                       << std::filesystem::exists(bad);
   }
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(lost, 0) << "of " << damaged.size();

@@ -133,7 +133,7 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile)
   EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(RegistryTest, AHandEditedFileIsReadAndBrokenLinesAreSkipped)
+TEST_F(RegistryTest, AHandEditedFileIsReadAndBrokenLinesAreKept)
 {
   temp.write("registry.txt",
              "; edited by hand\r\n"
@@ -155,6 +155,18 @@ TEST_F(RegistryTest, AHandEditedFileIsReadAndBrokenLinesAreSkipped)
   }
   EXPECT_EQ(queryDefault("SOFTWARE\\Nul"), "cut");
   EXPECT_EQ(queryDefault("SOFTWARE\\Bramblewick\\Marlovind\\MarlovinDir"), "D:\\MARLO");
+  // The lines that hold no value are kept as they were, with the key they stood under.
+  const std::string saved = readHostFile(temp / "registry.txt");
+  const std::string under =
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Bramblewick\\Marlovind\\MarlovinDir]\n"
+      "@=\"D:\\\\MARLO\"\n"
+      "\"Text\"=\"A\"\n"
+      "\"Broken=\"unterminated\n"
+      "\"Count\"=dword:zz\n"
+      "\"Bytes\"=hex(3):01,0g,ff\n"
+      "garbage line\n";
+  EXPECT_NE(saved.find("; edited by hand\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(under), std::string::npos) << saved;
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Bramblewick\\Marlovind\\MarlovinDir", 0,
                           KEY_ALL_ACCESS, &key),

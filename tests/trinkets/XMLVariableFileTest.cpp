@@ -360,9 +360,20 @@ TEST_F(XMLVariableFileTest, NamesThatReadBackAreMadeAndOthersSaid)
   const struct {
     std::string name;
     bool made;
-  } names[] = {{"2ndTry", true}, {"1st", true},      {"a.b", true}, {"x|1", true},  {"-n", true},
-               {"a b", false},   {"x/", false},      {"/x", false}, {"a>b", false}, {"q\"t", false},
-               {"!--c", false},  {"a&amp;b", false}, {"", false}};
+    std::string written;  // as it stands in the file
+  } names[] = {{"2ndTry", true, "2ndTry"},
+               {"1st", true, "1st"},
+               {"a.b", true, "a.b"},
+               {"x|1", true, "x|1"},
+               {"-n", true, "-n"},
+               {"a>b", true, "a&gt;b"},
+               {"q\"t", true, "q&quot;t"},
+               {"a&amp;b", true, "a&amp;amp;b"},
+               {"a b", false, ""},
+               {"x/", false, ""},
+               {"/x", false, ""},
+               {"!--c", false, ""},
+               {"", false, ""}};
   for (const auto& n : names) {
     SCOPED_TRACE(n.name);
     scriptVariables.clear();
@@ -392,7 +403,7 @@ TEST_F(XMLVariableFileTest, NamesThatReadBackAreMadeAndOthersSaid)
     ASSERT_TRUE(again->callMethod("loadNode", "VARIABLES", scriptArgTerminator));
     ASSERT_TRUE(again->callMethod("saveNode", "VARIABLES", scriptArgTerminator));
     again.reset();
-    EXPECT_NE(onDisk("names.xml").find("<" + n.name + " VALUE=\"gold\">"), std::string::npos)
+    EXPECT_NE(onDisk("names.xml").find("<" + n.written + " VALUE=\"gold\">"), std::string::npos)
         << onDisk("names.xml");
   }
   // An attribute's name is held to the same rule.
@@ -404,6 +415,45 @@ TEST_F(XMLVariableFileTest, NamesThatReadBackAreMadeAndOthersSaid)
       testing::internal::GetCapturedStderr().find("\"a=b\" cannot be the name of an attribute"),
       std::string::npos);
   EXPECT_STREQ(file->getProperty("attributes"), "1");
+}
+
+// A file made by hand whose names hold entities, or a name that the file cannot hold as it is:
+// run after run, what a script added is found again, and a document that would not read back
+// as it is is never written over the file.
+TEST_F(XMLVariableFileTest, HandMadeNamesReadBackRunAfterRun)
+{
+  const std::string entity =
+      "<?xml version=\"1.0\" standalone=\"yes\"?>\n<ZEB_DATA_FILE>\n<VARIABLES>\n"
+      "<amp&amp;er VALUE=\"x\"/>\n<keep VALUE=\"gold\"/>\n</VARIABLES>\n</ZEB_DATA_FILE>\n";
+  stage.folder().write("hand.xml", entity);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    scriptVariables.clear();
+    auto file = open("hand");
+    if (run == 0) file->setVariable("VARIABLES", "added", "7");
+    ASSERT_TRUE(file->callMethod("loadNode", "VARIABLES", scriptArgTerminator));
+    EXPECT_STREQ(scriptVariables.getTextByName("amp&er"), "x");
+    EXPECT_STREQ(scriptVariables.getTextByName("keep"), "gold");
+    EXPECT_STREQ(scriptVariables.getTextByName("added"), "7");
+    EXPECT_STREQ(file->getProperty("children"), "3");
+    file->write();
+    EXPECT_EQ(onDisk("hand.xml").find("</VARIABLES"), onDisk("hand.xml").rfind("</VARIABLES"));
+  }
+  const std::string spaced =
+      "<ZEB_DATA_FILE>\n<VARIABLES>\n<\"a b\" VALUE=\"1\"/>\n"
+      "<keep VALUE=\"gold\"/>\n</VARIABLES>\n</ZEB_DATA_FILE>\n";
+  stage.folder().write("spaced.xml", spaced);
+  testing::internal::CaptureStderr();
+  {
+    auto file = open("spaced");
+    file->setVariable("VARIABLES", "added", "7");
+    EXPECT_FALSE(file->write());
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("e:\\spaced.xml is not written: what it would hold does not read back"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(onDisk("spaced.xml"), spaced);
 }
 
 TEST_F(XMLVariableFileTest, AKilledWriteLeavesTheOldOrTheNewFile)

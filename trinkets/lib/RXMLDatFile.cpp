@@ -41,46 +41,25 @@ const char* textOf(const OMXMLString& string)
   return string.text() ? string.text() : "";
 }
 
-bool holdsNothingElse(const OMXMLElement& element)
-{
-  return element.texts().isEmpty() && element.comments().isEmpty() && element.children().isEmpty();
-}
-
-// Whether the reader reads an element of that name back as the writer writes it, with and
-// without attributes, and inside an element of any name.
+// Whether the writer writes an element of that name so that the reader reads it back, with and
+// without attributes, inside an element of another name.
 bool readsBackAsElementName(const char* name)
 {
-  // "</x>" would end an enclosing element x.
-  if (!name || !*name || *name == '/') return false;
-  const std::string element =
-      std::string("<") + name + ">\n</" + name + ">\n<" + name + " A=\"1\">\n</" + name + ">\n";
+  if (!name || !*name) return false;
   OMXMLDocument probe;
-  if (!probe.parse(element.data(), element.size()) || !probe.root()->texts().isEmpty() ||
-      !probe.root()->comments().isEmpty() || probe.root()->children().count() != 2)
-    return false;
-  int attributes = 0;
-  return !probe.root()->children().firstThat([&](OMXMLElement* each) {
-    const char* value = each->attributeValue("A");
-    const bool same = each->name().equals(name) && holdsNothingElse(*each) &&
-                      each->attributes().count() == attributes &&
-                      (!attributes || std::strcmp(value, "1") == 0);
-    ++attributes;
-    return !same;
-  });
+  OMXMLElement* parent = probe.root()->addChild(std::strcmp(name, "x") == 0 ? "y" : "x");
+  parent->addChild(name);
+  parent->addChild(name)->addAttribute("A", "1");
+  return probe.readsBack();
 }
 
-// Whether the reader reads an attribute of that name back as the writer writes it.
+// Whether the writer writes an attribute of that name so that the reader reads it back.
 bool readsBackAsAttributeName(const char* name)
 {
   if (!name || !*name) return false;
-  const std::string element = std::string("<x ") + name + "=\"1\">\n</x>\n";
   OMXMLDocument probe;
-  if (!probe.parse(element.data(), element.size()) || probe.root()->children().count() != 1)
-    return false;
-  const OMXMLElement& x = *probe.root()->children().first();
-  const char* value = x.attributeValue(name);
-  return x.attributes().count() == 1 && value && std::strcmp(value, "1") == 0 &&
-         holdsNothingElse(x);
+  probe.root()->addChild("x")->addAttribute(name, "1");
+  return probe.readsBack();
 }
 
 // The n-th (from 1) item of a list, or null.
@@ -180,8 +159,8 @@ void RXMLDatFile::keepDamagedFile()
 {
   // What the reader got before the damage is used; the file as it was is kept aside, and the
   // file is written again at once, so that it reads whole from now on.
-  std::string whyNot;
-  const std::string kept = keepDamagedCopy(path_, path_ + ".bad", &whyNot);
+  std::string whyNot, dropped;
+  const std::string kept = keepDamagedCopy(path_, path_ + ".bad", &whyNot, &dropped);
   const std::string said =
       path_ + " is damaged (" + document_->error() + "); what could be read of it is used, and ";
   if (kept.empty()) {
@@ -190,8 +169,8 @@ void RXMLDatFile::keepDamagedFile()
     writeRefused_ = true;
     return;
   }
-  std::fprintf(stderr, "%sthe file as it was is kept as %s\n", said.c_str(),
-               fileNameOf(kept).c_str());
+  std::fprintf(stderr, "%sthe file as it was is kept as %s%s\n", said.c_str(),
+               fileNameOf(kept).c_str(), droppedCopyNote(dropped).c_str());
   OMXMLElement* root = document_->root()->findDescendant(rootName);
   if (!root) root = document_->root()->addChild(rootName);
   if (!root->findDescendant(groupName)) root->addChild(groupName);
@@ -216,12 +195,25 @@ OMXMLElement* RXMLDatFile::current() const
 bool RXMLDatFile::write()
 {
   if (path_.empty() || !document_ || writeRefused_) return false;
+  // A document that would read back otherwise (a name read from a file that the file cannot
+  // hold as it is) would lose what follows it at the next load: the file keeps what it held.
+  const std::string text = document_->text();
+  if (!document_->readsBack(text)) {
+    if (unwritableSaid_) return false;
+    unwritableSaid_ = true;
+    std::fprintf(stderr,
+                 "%s is not written: what it would hold does not read back as it is (an element "
+                 "or attribute whose name cannot stand in the file); it keeps what it held\n",
+                 path_.c_str());
+    return false;
+  }
   const std::string temporary = path_ + ".tmp";
   forgetQueriedFile(path_.c_str());
   bool saved = false;
   errno = 0;
   if (FILE* out = om_fopen(temporary.c_str(), "wt")) {
-    saved = document_->write(out) && std::fflush(out) == 0 && _commit(_fileno(out)) == 0;
+    saved = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
+            _commit(_fileno(out)) == 0;
     saved = std::fclose(out) == 0 && saved;
   }
   const int error = errno;

@@ -32,7 +32,8 @@ class RXMLDatFile : public OMScriptableObject {
   OMXMLDocument* document() const { return document_.get(); }
   OMXMLElement* current() const;
   int writeMethod() const { return writeMethod_; }
-  // Writes now; false when there is nothing to write or the file could not be replaced.
+  // Writes now; false when there is nothing to write, the document would not read back as it
+  // is, or the file could not be replaced.
   bool write();
   void setVariable(const char* group, const char* name, const char* value);
   // How many times the file was written.
@@ -92,6 +93,8 @@ class RXMLDatFile : public OMScriptableObject {
   int writeCount_ = 0;
   // A damaged file of which no copy could be kept is never written over.
   bool writeRefused_ = false;
+  // A document that does not read back as it is has been said not to be written.
+  bool unwritableSaid_ = false;
 
   static DirectoryLookup dataDirectory_;
 };

@@ -84,10 +84,12 @@ std::optional<std::pair<std::string, std::string>> keyAndValue(const std::string
   return std::make_pair(trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1)));
 }
 
-// The lines of a section: [first, end) after its header; first == npos when absent.
-std::pair<std::size_t, std::size_t> findSection(const IniFile& ini, const std::string& section)
+// The lines of a section: [first, end) after its header; first == npos when absent. The
+// section of that name after another one begins at from.
+std::pair<std::size_t, std::size_t> findSection(const IniFile& ini, const std::string& section,
+                                                std::size_t from = 0)
 {
-  for (std::size_t i = 0; i < ini.lines.size(); ++i) {
+  for (std::size_t i = from; i < ini.lines.size(); ++i) {
     const auto name = sectionName(ini.lines[i]);
     if (!name || !omwin::equalsIgnoringCase(*name, section)) continue;
     std::size_t end = i + 1;
@@ -98,13 +100,18 @@ std::pair<std::size_t, std::size_t> findSection(const IniFile& ini, const std::s
   return {std::string::npos, std::string::npos};
 }
 
+// The key's line in the first section of its name that holds it: a section whose header stands
+// twice (a line doubled) keeps its keys in reach.
 std::optional<std::size_t> findKey(const IniFile& ini, std::pair<std::size_t, std::size_t> range,
                                    const std::string& key)
 {
-  if (range.first == std::string::npos) return std::nullopt;
-  for (std::size_t i = range.first; i < range.second; ++i) {
-    const auto entry = keyAndValue(ini.lines[i]);
-    if (entry && omwin::equalsIgnoringCase(entry->first, key)) return i;
+  const std::string section =
+      range.first == std::string::npos ? "" : *sectionName(ini.lines[range.first - 1]);
+  for (; range.first != std::string::npos; range = findSection(ini, section, range.second)) {
+    for (std::size_t i = range.first; i < range.second; ++i) {
+      const auto entry = keyAndValue(ini.lines[i]);
+      if (entry && omwin::equalsIgnoringCase(entry->first, key)) return i;
+    }
   }
   return std::nullopt;
 }
@@ -134,7 +141,10 @@ DWORD copyNameList(const std::vector<std::string>& names, LPSTR buffer, DWORD si
     return 0;
   }
   std::size_t used = 0;
-  for (const auto& name : names) {
+  for (const auto& whole : names) {
+    // A name ends at a NUL byte, which would end the list; one that the byte empties is left out.
+    const std::string name = whole.c_str();
+    if (name.empty()) continue;
     if (used + name.size() + 2 > size) {
       // A name that filled the buffer exactly leaves no room, and loses its last letter.
       const std::size_t room = used + 2 <= size ? size - 2 - used : 0;
@@ -175,9 +185,11 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   }
   if (!key) {
     std::vector<std::string> names;
-    const auto range = findSection(ini, section);
-    for (std::size_t i = range.first; range.first != std::string::npos && i < range.second; ++i) {
-      if (auto entry = keyAndValue(ini.lines[i])) names.push_back(entry->first);
+    for (auto range = findSection(ini, section); range.first != std::string::npos;
+         range = findSection(ini, section, range.second)) {
+      for (std::size_t i = range.first; i < range.second; ++i) {
+        if (auto entry = keyAndValue(ini.lines[i])) names.push_back(entry->first);
+      }
     }
     return copyNameList(names, returned, size);
   }
@@ -208,10 +220,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   }
   IniFile ini = readIni(*host);
   auto range = findSection(ini, section);
-  if (!key) {  // removes the whole section
+  if (!key) {  // removes the whole section, wherever its header stands
     if (range.first == std::string::npos) return TRUE;
-    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(range.first - 1),
-                    ini.lines.begin() + static_cast<std::ptrdiff_t>(range.second));
+    for (; range.first != std::string::npos; range = findSection(ini, section, range.first - 1))
+      ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(range.first - 1),
+                      ini.lines.begin() + static_cast<std::ptrdiff_t>(range.second));
     return writeIni(*host, ini) ? TRUE : FALSE;
   }
   const auto line = findKey(ini, range, key);

@@ -187,31 +187,51 @@ void Registry::loadIfNeeded()
   const std::string path = filePath();
   if (path == loadedFrom_) return;
   keys_.clear();
+  head_.clear();
   loadedFrom_ = path;
   if (const auto text = readWholeHostFile(path)) parse(*text);
 }
+
+namespace {
+
+const char fileHeading[] = "; Registry of the platform layer: one block per key, one value a line.";
+
+}  // namespace
 
 void Registry::parse(const std::string& text)
 {
   std::stringstream in(text);
   std::string line;
   Key* current = nullptr;
+  // Lines that hold no value of a key (comments, lines that do not parse, values under a key
+  // line that does not) are kept where they stand: at the head, or with the block above them.
+  std::vector<std::string>* kept = &head_;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';') continue;
+    // Blank lines and the heading are the file's own layout, written afresh.
+    if (line.empty() || line == fileHeading) continue;
     if (line[0] == '[' && line.back() == ']') {
       const std::string path = utf8ToCp1252(line.substr(1, line.size() - 2));
       current = &keys_[folded(path)];
       current->path = path;
-    } else if (current && (line[0] == '"' || line[0] == '@')) {
-      if (auto value = parseValueLine(line)) current->values[folded(value->name)] = *value;
+      kept = &current->kept;
+      continue;
     }
+    if (line[0] == '[') current = nullptr;
+    std::optional<Value> value;
+    if (current && (line[0] == '"' || line[0] == '@')) value = parseValueLine(line);
+    // A second value of one name (a key line lost or damaged ran two blocks together) leaves
+    // the first its value and is kept as a line.
+    if (value && current->values.emplace(folded(value->name), *value).second) continue;
+    kept->push_back(line);
   }
 }
 
 std::string Registry::serialise() const
 {
-  std::string text = "; Registry of the platform layer: one block per key, one value a line.\n";
+  std::string text = std::string(fileHeading) + "\n";
+  for (const std::string& line : head_)
+    text += line + '\n';
   for (const auto& [folded, key] : keys_) {
     text += "\n[" + cp1252ToUtf8(key.path) + "]\n";
     for (const auto& [name, value] : key.values) {
@@ -232,6 +252,8 @@ std::string Registry::serialise() const
       }
       text += '\n';
     }
+    for (const std::string& line : key.kept)
+      text += line + '\n';
   }
   return text;
 }

@@ -11,7 +11,9 @@
 namespace omwin {
 
 // The registry behind the Reg* calls. Key paths are full ("HKEY_LOCAL_MACHINE\SOFTWARE\x");
-// keys, value names and lookups ignore case and keep the spelling they were made with.
+// keys, value names and lookups ignore case and keep the spelling they were made with. Lines
+// of its file that hold no value (comments, lines edited by hand that do not parse) are kept
+// as they are when it is written again.
 class Registry {
  public:
   struct Value {
@@ -40,6 +42,7 @@ class Registry {
   struct Key {
     std::string path;
     std::map<std::string, Value> values;  // by folded name
+    std::vector<std::string> kept;        // its lines that hold no value, as they were
   };
 
   void loadIfNeeded();
@@ -50,6 +53,7 @@ class Registry {
   std::mutex mutex_;
   std::string loadedFrom_;
   std::map<std::string, Key> keys_;  // by folded path
+  std::vector<std::string> head_;    // the lines before the first key that hold none
   std::map<std::uintptr_t, std::string> handles_;
   std::uintptr_t nextHandle_ = 0x1000;
 };
