@@ -83,6 +83,10 @@ std::vector<Range> recordsOf(const std::string& file, std::size_t header, std::s
 }
 
 struct Store {
+  Store(const char* what, OMEdition::Kind edition, const char* file)
+      : what(what), edition(edition), file(file)
+  {
+  }
   const char* what;
   OMEdition::Kind edition;
   const char* file;
