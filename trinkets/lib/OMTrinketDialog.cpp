@@ -117,6 +117,21 @@ OMTrinketDialog::OMTrinketDialog(const OMRect& rect, int resourceId, OMTrinketWi
 
 OMTrinketDialog::~OMTrinketDialog()
 {
+  close();
+  font_.reset();
+}
+
+void OMTrinketDialog::dropWhileHeld()
+{
+  // The next dialog may be asked for at once, by the procedure that dropped this one.
+  close();
+  OMTrinketGroup::dropWhileHeld();
+}
+
+void OMTrinketDialog::close()
+{
+  if (closed_) return;
+  closed_ = true;
   OMTrinketWindow* host = window();
   if (host && shown_) {
     host->setCursorHandling(savedCursorHandling_);
@@ -132,7 +147,6 @@ OMTrinketDialog::~OMTrinketDialog()
     scriptVariables.forgetObject(member, false);
   });
   deleteMembers();
-  font_.reset();
 }
 
 // Creation.
@@ -488,10 +502,9 @@ void OMTrinketDialog::dismiss(int id)
     return;
   }
   setScriptResultInt(id);
-  const OMKeepAlive alive(this);
   raise("dismissed");
   // The procedure may have dropped the dialog already; it goes once.
-  if (!alive.dropped() && !scriptVariables.forgetObject(this, true)) delete this;
+  if (!isDropped() && !scriptVariables.forgetObject(this, true)) delete this;
   if (YVariable* variable = scriptVariables.at(index)) variable->setInteger(id);
 }
 

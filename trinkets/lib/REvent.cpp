@@ -46,20 +46,33 @@ std::unique_ptr<OMScriptableObject> REvent::create()
 
 REvent::REvent(OMTrinketWindow* host) : host_(host)
 {
-  if (host_) {
+  if (host) {
     const auto keep = [](OMLink* link) { return link ? link->clone() : nullptr; };
-    savedKeyLink_ = keep(host_->keyDownLink());
+    savedKeyLink_ = keep(host->keyDownLink());
     const OMLinkToFct key(&REvent::keyLinkEntry);
-    host_->setKeyDownLink(&key);
+    host->setKeyDownLink(&key);
   }
 }
 
 REvent::~REvent()
 {
+  leave();
+}
+
+void REvent::dropWhileHeld()
+{
+  // The next creation, in the procedure that dropped this one, makes a new source.
+  leave();
+  OMScriptableObject::dropWhileHeld();
+}
+
+void REvent::leave()
+{
+  if (left_) return;
+  left_ = true;
   // A host that is gone (or replaced) takes nothing back.
-  if (host_ && OMTrinketWindow::mainHost() == host_) {
-    host_->setKeyDownLink(savedKeyLink_.get());
-  }
+  if (OMTrinketWindow* host = host_.get(); host && OMTrinketWindow::mainHost() == host)
+    host->setKeyDownLink(savedKeyLink_.get());
   removeTimeOutTask();
   if (instance_ == this) instance_ = nullptr;
 }
@@ -89,9 +102,8 @@ OMWord REvent::keyLinkEntry(OMWord)
 
 bool REvent::raiseAlive(const char* name)
 {
-  const OMKeepAlive alive(this);
   raise(name);
-  return !alive.dropped();
+  return !isDropped();
 }
 
 void REvent::onKey()

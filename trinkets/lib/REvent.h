@@ -38,6 +38,9 @@ class REvent : public OMScriptableObject {
 
  private:
   explicit REvent(OMTrinketWindow* host);
+  void dropWhileHeld() override;
+  // Gives the host its key link back and leaves the program's one place; once only.
+  void leave();
 
   void onKey();
   OMWord checkTimeOut();
@@ -55,7 +58,7 @@ class REvent : public OMScriptableObject {
   OMWord pauseMember();
   OMWord startMember();
 
-  OMTrinketWindow* host_;
+  OMRef<OMTrinketWindow> host_;
   std::unique_ptr<OMLink> savedKeyLink_;
   std::unique_ptr<OMTask> timeOutTask_;
   std::int32_t timeOut_ = 0;
@@ -65,6 +68,7 @@ class REvent : public OMScriptableObject {
   // Where the last counted press was: none is counted on a trinket host.
   OMPoint cursorPoint_;
   int isRunning_ = 0;
+  bool left_ = false;
 
   static REvent* instance_;
 };

@@ -132,11 +132,25 @@ RSmackerMovie::RSmackerMovie(const char* name, int x, int y, const OMLink* finis
 
 RSmackerMovie::~RSmackerMovie()
 {
-  if (current_ == this) current_ = nullptr;
-  release();
+  close();
   signals_.clear();
   finishedCallback_.reset();
   still_.reset();
+}
+
+void RSmackerMovie::dropWhileHeld()
+{
+  // A parked movie may be made current at once, by the procedure that dropped this one.
+  close();
+  OMTrinket::dropWhileHeld();
+}
+
+void RSmackerMovie::close()
+{
+  if (closed_) return;
+  closed_ = true;
+  if (current_ == this) current_ = nullptr;
+  release();
   if (--openCount_ == 0) {
     openWaveOut(1);
     if (resumeSoundsHook) resumeSoundsHook();
@@ -485,10 +499,9 @@ void RSmackerMovie::frameStep()
     ++signalCursor_;
   if (signalCursor_ < signals_.size() && signals_[signalCursor_] == static_cast<int>(frame)) {
     ++signalCursor_;
-    const OMKeepAlive alive(this);
     raise("signal");
     // The handler may have deleted, closed, stopped or moved the movie.
-    if (alive.dropped() || !movie_ || movie_->FrameNum != frame) return;
+    if (isDropped() || !movie_ || movie_->FrameNum != frame) return;
   }
   SmackNextFrame(movie_);
 }

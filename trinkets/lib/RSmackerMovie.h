@@ -83,6 +83,9 @@ class RSmackerMovie : public OMTrinket {
   static std::string summaryText(int index);
 
  private:
+  void dropWhileHeld() override;
+  // Closes the movie and gives back everything it holds for the program; once only.
+  void close();
   std::string resolvePath() const;
   void takeDirectMode();
   void leaveDirectMode();
@@ -136,6 +139,7 @@ class RSmackerMovie : public OMTrinket {
   bool holdsCursor_ = false;
   bool holdsReads_ = false;
   bool holdsLoader_ = false;
+  bool closed_ = false;
 
   static int openCount_;
   static RSmackerMovie* current_;

@@ -161,7 +161,10 @@ int OMScriptableObject::raise(const char* name)
   // A dropped object is gone for scripts, whatever its code still does before it returns.
   if (!life()->reachable()) return 0;
   OMScriptableObjectProperty* entry = findMember(name, maskOf(OMScriptableObjectProperty::event));
-  return entry ? entry->invoke() : 0;
+  if (!entry) return 0;
+  // The procedure may drop the object whose code raised the event: the drop waits for it.
+  const OMDispatchScope call;
+  return entry->invoke();
 }
 
 int OMScriptableObject::connect(const char* name, const OMLink* handler, const OMLink* copy)
