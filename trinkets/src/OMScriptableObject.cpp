@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "framework/OMEdition.h"
 #include "trinkets/src/OMSDataProperty.h"
 #include "trinkets/src/OMSEventProperty.h"
 #include "trinkets/src/OMSMethodProperty.h"
@@ -25,7 +26,7 @@ char sharedResultBuffer[OMScriptableObject::resultBufferSize];
 }  // namespace
 
 int OMScriptableObject::byNameCallFlag_ = 0;
-OMScriptableObject* OMScriptableObject::current_ = nullptr;
+OMRef<OMScriptableObject> OMScriptableObject::current_;
 
 OMScriptableObject::OMScriptableObject()
 {
@@ -42,8 +43,14 @@ OMScriptableObject::~OMScriptableObject()
   index_.clear();
   members_.deleteAll(1);
   completionLink_.reset();
-  // The interpreter reads the current object later; it must not find a dead one.
-  if (current_ == this) current_ = nullptr;
+}
+
+void OMScriptableObject::tellDeletion(const OMLink* hook)
+{
+  if (deletionTold_ || !hook || !OMEdition::isAssessment()) return;
+  deletionTold_ = true;
+  // A copy: the link may replace the hook.
+  hook->clone()->call(reinterpret_cast<OMWord>(this));
 }
 
 void OMScriptableObject::stateText(char* /*buffer*/, std::size_t /*size*/) const {}
