@@ -122,8 +122,7 @@ RText::RText(const RText& other)
 
 RText::~RText()
 {
-  if (OMEdition::isAssessment() && deletionHook())
-    deletionHook()->call(reinterpret_cast<OMWord>(this));
+  tellDeletion(deletionHook().get());
   OMMemCanvas* canvas = windowCanvas();
   if (canvas && font_ && canvas->font() == font_) canvas->setFont(nullptr);
   releaseFont();
@@ -133,6 +132,12 @@ RText::~RText()
     setHoverCursor(nullptr);
     delete cursor;
   }
+}
+
+void RText::dropWhileHeld()
+{
+  tellDeletion(deletionHook().get());
+  OMTrinket::dropWhileHeld();
 }
 
 std::unique_ptr<OMScriptableObject> RText::create()

@@ -593,8 +593,7 @@ void OMTrinket::draw(bool whole)
     clipped = true;
   }
   // A paint that moves a part (a new frame refits it) may run a script's hover handler, which
-  // may drop this trinket.
-  const OMKeepAlive hold(this);
+  // may drop this trinket: it is then off the stage, and what is left here is its own.
   paint();
   if (clipped) canvas->setClipRegion(nullptr);
   dirty_[b].clear();

@@ -196,11 +196,10 @@ class OMTrinket : public OMScriptableObject {
   template <typename Part, typename Make>
   bool holdNewPart(std::unique_ptr<Part>& held, Make&& make)
   {
-    const OMKeepAlive alive(this);
     std::unique_ptr<Part> made = std::forward<Make>(make)();
-    if (alive.dropped()) return false;
+    if (isDropped()) return false;
     held = std::move(made);
-    return !alive.dropped();
+    return !isDropped();
   }
   // A dropped trinket leaves the stage at once, whatever its held code still does.
   void dropWhileHeld() override;
