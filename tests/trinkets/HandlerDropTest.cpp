@@ -31,6 +31,7 @@ TEST_F(HandlerDropTest, TheNextOfAClassMadeWhereTheLastWasDroppedTakesItsPlace)
   const std::string newDialog =
       "  e=OMTrinketDialog 300 100 500 300 0\n  set e dismissed onSecond\n"
       "  play e addButton 310 250 390 280 \"&No\" 9\n  play e show\n  say made\n";
+  const std::string second = "procedure onSecond\n[\n  say second RESULT\n]\n";
   const std::string dialog =
       "d=OMTrinketDialog 100 100 280 300 0\nset d dismissed onFirst\n"
       "play d addButton 110 250 190 280 \"&Yes\" 7\nplay d show";
@@ -42,15 +43,18 @@ TEST_F(HandlerDropTest, TheNextOfAClassMadeWhereTheLastWasDroppedTakesItsPlace)
     stage.click(350, 265);
   };
   const Row rows[] = {
-      {"a dialog dropped", dialog,
-       "procedure onFirst\n[\n  drop d\n" + newDialog + "]\n"
-       "procedure onSecond\n[\n  say second RESULT\n]\n",
-       clickBoth, {"made", "second 9"}},
-      {"a dialog's variable set to 0", dialog,
-       "procedure onFirst\n[\n  d=0\n" + newDialog + "]\n"
-       "procedure onSecond\n[\n  say second RESULT\n]\n",
-       clickBoth, {"made", "second 9"}},
-      {"an event source dropped", "e=REvent\nset e keyPressed onKey",
+      {"a dialog dropped",
+       dialog,
+       "procedure onFirst\n[\n  drop d\n" + newDialog + "]\n" + second,
+       clickBoth,
+       {"made", "second 9"}},
+      {"a dialog's variable set to 0",
+       dialog,
+       "procedure onFirst\n[\n  d=0\n" + newDialog + "]\n" + second,
+       clickBoth,
+       {"made", "second 9"}},
+      {"an event source dropped",
+       "e=REvent\nset e keyPressed onKey",
        "procedure onKey\n[\n  drop e\n  f=REvent\n  set f keyPressed onNext\n  say dropped\n]\n"
        "procedure onNext\n[\n  get f key k\n  say heard k\n]\n",
        [this] {

@@ -38,7 +38,7 @@ namespace {
 
 TrinketRecord record("OMTrinketDialog", &OMTrinketDialog::fromScript);
 
-OMTrinketDialog* openDialog = nullptr;
+OMRef<OMTrinketDialog> openDialog;
 int lastDismissedId = -1;
 int fontHeight = 10;
 
@@ -139,7 +139,7 @@ void OMTrinketDialog::close()
   }
   thaw();
   dialogCursor_.reset();
-  if (openDialog == this) openDialog = nullptr;
+  if (openDialog.address() == this) openDialog = nullptr;
   lastDismissedId = -1;
   // Scripts that still name a member must not reach it after the group deletes it.
   members().forEach([](OMTrinket* member) {
@@ -164,7 +164,7 @@ std::unique_ptr<OMScriptableObject> OMTrinketDialog::fromScript()
     createFromTemplate(number(a.c_str()), b.empty() ? 1 : number(b.c_str()), host);
   }
   // The script that asks while a dialog exists gets that one; its variable only shares it.
-  return std::unique_ptr<OMScriptableObject>(openDialog);
+  return std::unique_ptr<OMScriptableObject>(openDialog.get());
 }
 
 int OMTrinketDialog::create(const OMRect& rect, int modal, OMTrinketWindow* host)
@@ -259,7 +259,7 @@ BOOL CALLBACK OMTrinketDialog::convertChild(HWND child, LPARAM lParam)
 
 OMTrinketDialog* OMTrinketDialog::currentDialog()
 {
-  return openDialog;
+  return openDialog.get();
 }
 
 int OMTrinketDialog::dismissedId()
@@ -374,12 +374,13 @@ OMWord OMTrinketDialog::addTrinketMember()
 
 void OMTrinketDialog::addMember(OMTrinket* trinket)
 {
-  if (!trinket || !openDialog) return;
+  OMTrinketDialog* const open = openDialog.get();
+  if (!trinket || !open) return;
   trinket->hide();
   trinket->setTopLayer(1);
   // Above the panel in the host's list, whatever the member's own reorder does.
   trinket->OMTrinket::reorder();
-  openDialog->OMTrinketGroup::addMember(trinket);
+  open->OMTrinketGroup::addMember(trinket);
 }
 
 std::unique_ptr<OMLink> OMTrinketDialog::dismissLink(int id)

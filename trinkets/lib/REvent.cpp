@@ -30,12 +30,12 @@ std::uint32_t now()
 
 }  // namespace
 
-REvent* REvent::instance_ = nullptr;
+OMRef<REvent> REvent::instance_;
 
 REvent* REvent::instance()
 {
   if (!instance_) instance_ = new REvent(OMTrinketWindow::mainHost());
-  return instance_;
+  return instance_.get();
 }
 
 std::unique_ptr<OMScriptableObject> REvent::create()
@@ -74,7 +74,7 @@ void REvent::leave()
   if (OMTrinketWindow* host = host_.get(); host && OMTrinketWindow::mainHost() == host)
     host->setKeyDownLink(savedKeyLink_.get());
   removeTimeOutTask();
-  if (instance_ == this) instance_ = nullptr;
+  if (instance_.address() == this) instance_ = nullptr;
 }
 
 void REvent::registerMembers()
@@ -96,7 +96,7 @@ void REvent::registerMembers()
 
 OMWord REvent::keyLinkEntry(OMWord)
 {
-  if (instance_) instance_->onKey();
+  if (REvent* source = instance_.get()) source->onKey();
   return 0;
 }
 

@@ -19,7 +19,7 @@ class REvent : public OMScriptableObject {
  public:
   // The event source, made on the main host on first use.
   static REvent* instance();
-  static REvent* existing() { return instance_; }
+  static REvent* existing() { return instance_.get(); }
   // The script factory: every creation hands out the one instance.
   static std::unique_ptr<OMScriptableObject> create();
 
@@ -70,5 +70,5 @@ class REvent : public OMScriptableObject {
   int isRunning_ = 0;
   bool left_ = false;
 
-  static REvent* instance_;
+  static OMRef<REvent> instance_;
 };

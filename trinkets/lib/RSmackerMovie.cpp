@@ -28,7 +28,7 @@
 #include "trinkets/src/TrinketRecord.h"
 
 int RSmackerMovie::openCount_ = 0;
-RSmackerMovie* RSmackerMovie::current_ = nullptr;
+OMRef<RSmackerMovie> RSmackerMovie::current_;
 std::uint32_t RSmackerMovie::openFlags_ = 0x400;
 OMRGBColor RSmackerMovie::savedPalette_[OMCanvas::paletteSize];
 
@@ -149,7 +149,7 @@ void RSmackerMovie::close()
 {
   if (closed_) return;
   closed_ = true;
-  if (current_ == this) current_ = nullptr;
+  if (current_.address() == this) current_ = nullptr;
   release();
   if (--openCount_ == 0) {
     openWaveOut(1);
@@ -397,7 +397,7 @@ void RSmackerMovie::release()
 void RSmackerMovie::park()
 {
   if (!movie_ || parked_) return;
-  if (current_ == this) current_ = nullptr;
+  if (current_.address() == this) current_ = nullptr;
   leaveDirectMode();
   OMTrinketWindow* host = window();
   OMMemCanvas* offscreen = host ? host->offscreen() : nullptr;
@@ -417,7 +417,7 @@ void RSmackerMovie::park()
 
 void RSmackerMovie::unpark()
 {
-  if (!movie_ || !parked_ || (current_ && current_ != this)) return;
+  if (!movie_ || !parked_ || (current_ && current_.address() != this)) return;
   OMTrinketWindow* host = window();
   if (still_ && host) {
     const int w = still_->width(), h = still_->height();

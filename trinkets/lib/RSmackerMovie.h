@@ -64,7 +64,7 @@ class RSmackerMovie : public OMTrinket {
   const std::vector<int>& signalFrames() const { return signals_; }
 
   static int openMovieCount() { return openCount_; }
-  static RSmackerMovie* currentMovie() { return current_; }
+  static RSmackerMovie* currentMovie() { return current_.get(); }
   static void setOpenFlags(std::uint32_t flags) { openFlags_ = flags; }
   static std::uint32_t openFlags() { return openFlags_; }
   static const OMRGBColor* savedPalette() { return savedPalette_; }
@@ -142,7 +142,7 @@ class RSmackerMovie : public OMTrinket {
   bool closed_ = false;
 
   static int openCount_;
-  static RSmackerMovie* current_;
+  static OMRef<RSmackerMovie> current_;
   static std::uint32_t openFlags_;
   static OMRGBColor savedPalette_[OMCanvas::paletteSize];
 };

@@ -55,8 +55,7 @@ OMAnimation* OMAnimation::currentAnimation()
   return guards_ ? guards_->animation.get() : nullptr;
 }
 
-OMAnimation::StepGuard::StepGuard(OMAnimation* animation)
-    : animation(animation), outer(guards_)
+OMAnimation::StepGuard::StepGuard(OMAnimation* animation) : animation(animation), outer(guards_)
 {
   guards_ = this;
 }

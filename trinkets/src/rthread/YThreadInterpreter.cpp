@@ -262,7 +262,9 @@ bool YThread::enterRecord(const eventRecord& record)
     } else if (record.kind == eventRecord::idle) {
       receiver->setText("idle");
     } else {
-      receiver->setObject(record.receiver ? record.receiver : OMScriptableObject::current());
+      // A class-level connection's event is the current object's; a dropped receiver is none.
+      receiver->setObject(record.receiver.address() ? record.receiver.get()
+                                                    : OMScriptableObject::current());
     }
   }
   messageDepth_ = 0;
