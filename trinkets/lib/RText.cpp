@@ -142,7 +142,8 @@ void RText::dropWhileHeld()
 
 std::unique_ptr<OMScriptableObject> RText::create()
 {
-  const char* text = popScriptArg();
+  // A copy: placing the text may run a script, which takes the arguments' place.
+  const std::string text = popScriptArg();
   const int x = std::atoi(popScriptArg());
   const int y = std::atoi(popScriptArg());
   const char* a = popScriptArg();
@@ -150,11 +151,12 @@ std::unique_ptr<OMScriptableObject> RText::create()
   const char* c = popScriptArg();
   OMTrinketWindow* host = OMTrinketWindow::mainHost();
   const OMRGBColor black;
-  if (!*b) return std::make_unique<RText>(text, OMPoint(x, y), nullptr, black, std::atoi(a), host);
+  if (!*b)
+    return std::make_unique<RText>(text.c_str(), OMPoint(x, y), nullptr, black, std::atoi(a), host);
   const OMRect box(clampCoordinate(x), clampCoordinate(y),
                    clampCoordinate(std::int64_t(x) + std::atoi(a)),
                    clampCoordinate(std::int64_t(y) + std::atoi(b)));
-  return std::make_unique<RText>(text, box, nullptr, black, std::atoi(c), host);
+  return std::make_unique<RText>(text.c_str(), box, nullptr, black, std::atoi(c), host);
 }
 
 std::unique_ptr<OMScriptableObject> RText::clone() const
