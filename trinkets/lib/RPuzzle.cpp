@@ -478,9 +478,10 @@ OMWord RPuzzle::resetMember()
 OMWord RPuzzle::shiftAnswersMember()
 {
   const int dx = numberOf(popScriptArg()), dy = numberOf(popScriptArg());
+  // A move may run a hover handler that drops answers still to come.
   for (RAnswer* answer : answers()) {
     int x = dx, y = dy;
-    if (!answer->isUsed()) answer->offset(x, y);
+    if (!answer->isDropped() && !answer->isUsed()) answer->offset(x, y);
   }
   return 1;
 }
@@ -490,7 +491,7 @@ OMWord RPuzzle::shiftContainersMember()
   const int dx = numberOf(popScriptArg()), dy = numberOf(popScriptArg());
   for (RContainer* container : containers()) {
     int x = dx, y = dy;
-    container->offset(x, y);
+    if (!container->isDropped()) container->offset(x, y);
   }
   return 1;
 }
