@@ -7,6 +7,7 @@
 #include "framework/OMCursor.h"
 #include "framework/OMDirectDraw.h"
 #include "framework/OMEdition.h"
+#include "framework/OMLifetime.h"
 #include "framework/OMMenubar.h"
 #include "framework/OMProgramEnd.h"
 #include "framework/OMResourceReport.h"
@@ -361,6 +362,8 @@ void OMApp::run()
 
 void OMApp::runPass()
 {
+  // What the pass's messages and tasks drop goes when the pass has returned.
+  const OMDispatchScope pass;
   MSG message{};
   bool taken = false;
   if (waitMode_) {

@@ -70,13 +70,18 @@ OMCursor::OMCursor(int id, OMResModule* source) : id_(static_cast<std::int16_t>(
 
 OMCursor::~OMCursor()
 {
+  leaveWindows();
+  resource_.reset();
+  if (loaded_ && cursor_) DestroyCursor(cursor_);
+}
+
+void OMCursor::leaveWindows()
+{
   // A window showing it goes back to the arrow at once, not at the next WM_SETCURSOR.
   OMWndCanvas::all().firstThat([this](OMWndCanvas* canvas) {
     if (canvas->cursor() == this) canvas->setCursor(nullptr);
     return false;
   });
-  resource_.reset();
-  if (loaded_ && cursor_) DestroyCursor(cursor_);
   if (currentCursor == this) currentCursor = nullptr;
 }
 

@@ -40,6 +40,10 @@ class OMCursor {
   static void selectNone();
   static bool isHiddenByProgram();
 
+ protected:
+  // No window shows it any more, and it is not current: for a cursor about to go.
+  void leaveWindows();
+
  private:
   void loadSystem(int id);
 

@@ -30,22 +30,21 @@ OMIStreamDLL16::OMIStreamDLL16(int resourceId, const char* typeName, const char*
   if (!located) return;
   dataOffset_ = location.dataOffset;
   size_ = location.size;
-  cacheEntry_ = findCachedFile(fileName);
-  if (cacheEntry_ && cacheEntry_->loadedData() &&
-      std::int64_t(dataOffset_) + size_ > cacheEntry_->loadedSize()) {
+  OMCachedFile* const entry = findCachedFile(fileName);
+  if (entry && entry->loadedData() && std::int64_t(dataOffset_) + size_ > entry->loadedSize()) {
     // The cached bytes are not the file whose table was read: nothing is handed out.
-    cacheEntry_ = nullptr;
     dataOffset_ = size_ = 0;
     return;
   }
-  if (cacheEntry_) {
-    cacheEntry_->addReference();
-    cacheHold_ = std::make_unique<OMKeepAlive>(cacheEntry_);
+  if (entry) {
+    entry->addReference();
+    cacheEntry_ = entry;
+    cacheHold_ = std::make_unique<OMKeepAlive>(entry);
   }
-  if (cacheEntry_ && cacheEntry_->loadedData()) {
+  if (entry && entry->loadedData()) {
     fromCache_ = true;
     recordBuffer(-1, nullptr);
-    buffer_ = const_cast<std::uint8_t*>(cacheEntry_->loadedData()) + dataOffset_;
+    buffer_ = const_cast<std::uint8_t*>(entry->loadedData()) + dataOffset_;
     loaded_ = true;
     load(0);
     return;
@@ -58,12 +57,27 @@ OMIStreamDLL16::~OMIStreamDLL16()
   if (job_) OMBackgroundJob::cancel(job_);
   job_ = nullptr;
   unload();
+  releaseCacheEntry();
+}
+
+void OMIStreamDLL16::dropWhileHeld()
+{
+  // Its read stops and the cached file counts it no more; the bytes it handed out stay until
+  // it goes.
+  if (job_) OMBackgroundJob::cancel(job_);
+  job_ = nullptr;
+  releaseCacheEntry();
+}
+
+void OMIStreamDLL16::releaseCacheEntry()
+{
   if (OMCachedFile* entry = cacheEntry()) releaseCachedFile(entry);
+  cacheEntry_ = nullptr;
 }
 
 OMCachedFile* OMIStreamDLL16::cacheEntry() const
 {
-  return cacheHold_ && !cacheHold_->dropped() ? cacheEntry_ : nullptr;
+  return cacheEntry_.get();
 }
 
 bool OMIStreamDLL16::isLoading() const

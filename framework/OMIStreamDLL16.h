@@ -49,12 +49,15 @@ class OMIStreamDLL16 final : public OMIStream {
   OMWord jobEnded(OMWord job);
   // The cache entry while it is cached; null once an uncache by name dropped it.
   OMCachedFile* cacheEntry() const;
+  void dropWhileHeld() override;
+  // Gives back its use of the cached file; once only.
+  void releaseCacheEntry();
 
   int resourceId_ = 0;
   std::string typeName_;
   std::string fileName_;
   std::int32_t dataOffset_ = 0;
-  OMCachedFile* cacheEntry_ = nullptr;
+  OMRef<OMCachedFile> cacheEntry_;
   // The entry's bytes stay for as long as the stream hands them out, even when the file is
   // uncached by name meanwhile.
   std::unique_ptr<OMKeepAlive> cacheHold_;

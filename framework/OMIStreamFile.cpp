@@ -17,18 +17,19 @@ OMIStreamFile::OMIStreamFile(const char* fileName, std::int32_t blockSize, void*
   if (!fileName || !*fileName || blockSize < -1) return;
   fileName_ = fileName;
   size_ = std::max(queryFile(fileName).size, 0);
-  cacheEntry_ = findCachedFile(fileName);
-  if (cacheEntry_) {
-    cacheEntry_->addReference();
-    cacheHold_ = std::make_unique<OMKeepAlive>(cacheEntry_);
+  OMCachedFile* const entry = findCachedFile(fileName);
+  if (entry) {
+    entry->addReference();
+    cacheEntry_ = entry;
+    cacheHold_ = std::make_unique<OMKeepAlive>(entry);
   }
-  if (cacheEntry_ && cacheEntry_->loadedData()) {
+  if (entry && entry->loadedData()) {
     // Cached content is handed out in place, whole, whatever was asked.
     fromCache_ = true;
     recordBuffer(-1, nullptr);
     callerBuffer_ = false;
-    buffer_ = const_cast<std::uint8_t*>(cacheEntry_->loadedData());
-    size_ = cacheEntry_->loadedSize();
+    buffer_ = const_cast<std::uint8_t*>(entry->loadedData());
+    size_ = entry->loadedSize();
     loaded_ = true;
     load(0);
     return;
@@ -41,9 +42,11 @@ bool OMIStreamFile::holdLoadedFile()
 {
   OMLoadedFile* held = findLoadedFile(fileName_.c_str());
   if (!held || !held->data()) return false;
-  // The entry stays while the stream reads from it.
+  // The entry stays while the stream reads from it, and its bytes until the stream goes,
+  // whoever unloads it meanwhile.
   heldFile_ = held;
-  heldFile_->addUse();
+  heldFileHold_ = std::make_unique<OMKeepAlive>(held);
+  held->addUse();
   fromCache_ = true;
   recordBuffer(-1, nullptr);
   callerBuffer_ = false;
@@ -57,17 +60,32 @@ bool OMIStreamFile::holdLoadedFile()
 OMIStreamFile::~OMIStreamFile()
 {
   unload();
-  if (heldFile_) heldFile_->dropUse();
+  letGoOfFiles();
+}
+
+void OMIStreamFile::dropWhileHeld()
+{
+  // The files it read from count it no more; the bytes it handed out stay until it goes.
+  letGoOfFiles();
+}
+
+void OMIStreamFile::letGoOfFiles()
+{
+  if (filesLetGo_) return;
+  filesLetGo_ = true;
+  if (OMLoadedFile* held = heldFile_.get()) held->dropUse();
+  heldFile_ = nullptr;
   OMQueriedFile& record = OMQueriedFile::record();
   OMCachedFile* const entry = cacheEntry();
   const bool lastReference = !entry || entry->refCount() <= 1;
   if (entry) releaseCachedFile(entry);
   if (!fileName_.empty() && lastReference && record.isFor(fileName_.c_str())) record.clear();
+  cacheEntry_ = nullptr;
 }
 
 OMCachedFile* OMIStreamFile::cacheEntry() const
 {
-  return cacheHold_ && !cacheHold_->dropped() ? cacheEntry_ : nullptr;
+  return cacheEntry_.get();
 }
 
 bool OMIStreamFile::isLoading() const

@@ -34,12 +34,17 @@ class OMIStreamFile final : public OMIStream {
   bool holdLoadedFile();
   // The cache entry while it is cached; null once an uncache by name dropped it.
   OMCachedFile* cacheEntry() const;
+  void dropWhileHeld() override;
+  // Gives back its use of the cached or loaded file; once only.
+  void letGoOfFiles();
 
   std::string fileName_;
-  OMCachedFile* cacheEntry_ = nullptr;
+  OMRef<OMCachedFile> cacheEntry_;
   // The entry's bytes stay for as long as the stream hands them out, even when the file is
   // uncached by name meanwhile.
   std::unique_ptr<OMKeepAlive> cacheHold_;
-  OMLoadedFile* heldFile_ = nullptr;
+  OMRef<OMLoadedFile> heldFile_;
+  std::unique_ptr<OMKeepAlive> heldFileHold_;
+  bool filesLetGo_ = false;
   std::int32_t requestedBlockSize_ = 0;
 };

@@ -2,6 +2,25 @@
 
 #include <cassert>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// Per thread: worker threads drop what they own outside any dispatch.
+thread_local int dispatchDepth = 0;
+// At or below this depth nothing on the stack holds a dropped object: it may go at once.
+thread_local int safeDepth = 0;
+thread_local bool outermostPassOpen = false;
+// Dropped inside a dispatch, waiting for it to return.
+thread_local std::vector<std::shared_ptr<OMLifetime::Life>> dropped;
+thread_local bool collecting = false;
+
+bool mayFreeNow()
+{
+  return dispatchDepth <= safeDepth;
+}
+
+}  // namespace
 
 OMLifetime::OMLifetime() : life_(std::make_shared<Life>(Life{this})) {}
 
@@ -21,14 +40,56 @@ void OMLifetime::operator delete(OMLifetime* object, std::destroying_delete_t)
 {
   if (!object) return;
   Life& life = *object->life_;
-  if (life.destroying || life.waiting) return;
-  if (life.holds == 0) {
+  if (life.destroying) return;
+  if (life.waiting) {
+    // Dropped in place for its owner, who lets go of it now.
+    if (life.holds == 0 && mayFreeNow()) {
+      destroy(object);
+    } else if (!life.pooled) {
+      life.pooled = true;
+      dropped.push_back(object->life_);
+    }
+    return;
+  }
+  if (life.holds == 0 && mayFreeNow()) {
     destroy(object);
     return;
   }
   // Marked first: what the drop shows may run code that asks.
   life.waiting = true;
+  life.pooled = true;
+  dropped.push_back(object->life_);
   object->dropWhileHeld();
+}
+
+void OMLifetime::dropInPlace(OMLifetime* object)
+{
+  if (!object) return;
+  Life& life = *object->life_;
+  if (life.destroying || life.waiting) return;
+  life.waiting = true;
+  object->dropWhileHeld();
+}
+
+void OMLifetime::collect()
+{
+  if (collecting) return;
+  collecting = true;
+  // Destructors may drop more; those join the end of the list and are seen in this walk.
+  for (std::size_t i = 0; i < dropped.size() && mayFreeNow();) {
+    const std::shared_ptr<Life> life = dropped[i];
+    if (!life->object || !life->waiting) {
+      dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (life->holds > 0) {
+      ++i;
+      continue;
+    }
+    dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
+    destroy(life->object);
+  }
+  collecting = false;
 }
 
 void* OMLifetime::operator new(std::size_t size)
@@ -46,6 +107,7 @@ void OMLifetime::destroy(OMLifetime* object)
   // Holds taken by its own destructor must not start it again.
   Life& life = *object->life_;
   life.waiting = false;
+  life.pooled = false;
   life.destroying = true;
   void* whole = dynamic_cast<void*>(object);
   object->~OMLifetime();
@@ -65,7 +127,33 @@ OMKeepAlive::OMKeepAlive(std::shared_ptr<OMLifetime::Life> life) : life_(std::mo
 OMKeepAlive::~OMKeepAlive()
 {
   if (!life_) return;
-  if (--life_->holds == 0 && life_->waiting && life_->object) {
-    OMLifetime::destroy(life_->object);
-  }
+  // A dropped object whose last hold ends goes with the dispatch's next collection, or now when
+  // nothing else may still touch it.
+  if (--life_->holds == 0 && life_->waiting && life_->object && life_->pooled && mayFreeNow())
+    OMLifetime::collect();
+}
+
+OMDispatchScope::OMDispatchScope() : outermost_(dispatchDepth == 0 && !outermostPassOpen)
+{
+  if (outermost_) outermostPassOpen = true;
+  ++dispatchDepth;
+}
+
+OMDispatchScope::~OMDispatchScope()
+{
+  --dispatchDepth;
+  if (outermost_) outermostPassOpen = false;
+  if (mayFreeNow()) OMLifetime::collect();
+}
+
+OMDispatchScope::SafeLevel::SafeLevel() : saved_(safeDepth)
+{
+  // Only straight under the outermost pass: a pass nested inside a call (a modal loop) runs
+  // with that call's objects still on the stack.
+  if (outermostPassOpen && dispatchDepth == 1) safeDepth = 1;
+}
+
+OMDispatchScope::SafeLevel::~SafeLevel()
+{
+  safeDepth = saved_;
 }

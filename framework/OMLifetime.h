@@ -7,10 +7,12 @@
 // What every object that a link or a script can name has in common, so that two rules hold for
 // all of them rather than for each class that remembered:
 // - a link or reference whose object was dropped reaches nothing;
-// - an object is not freed while its own code runs. Code that may run a script holds its object
-//   (OMKeepAlive; every link call holds its target); a drop during the hold does at once what a
-//   drop shows (dropWhileHeld), and the memory goes when the last hold ends. The held code asks
-//   isDropped and stops.
+// - no object's memory goes while engine code that may touch it is on the stack. Inside a
+//   dispatch (a pass of the main loop, a link's call, a call the interpreter makes on an
+//   object) a drop does at once what a drop shows (dropWhileHeld) and the memory goes when
+//   the dispatch has returned to a level that holds nothing of it: the end of the pass, or the
+//   end of a statement of a script run straight from the pass. Code that goes on after a call
+//   that may run a script asks isDropped and starts nothing new.
 // Whoever owns such an object (a variable, a container, a unique_ptr) drops it with a plain
 // delete; the class's operator delete decides whether the memory can go now.
 class OMLifetime {
@@ -19,8 +21,10 @@ class OMLifetime {
   struct Life {
     OMLifetime* object;  // null once destroyed
     int holds = 0;
-    // Dropped while held: destroyed when the last hold ends.
+    // Dropped, its memory waiting for the code that may touch it to return.
     bool waiting = false;
+    // Waiting in the dispatch's list of drops (not an owner's part dropped in place).
+    bool pooled = false;
     bool destroying = false;
     // The object's own code may go on: it is not dropped and waiting for that code to return.
     // Its destructor's code goes on too, to its end.
@@ -47,6 +51,11 @@ class OMLifetime {
   bool isDropped() const { return !life_->inUse(); }
   const std::shared_ptr<Life>& life() const { return life_; }
 
+  // An object its owner keeps until the owner goes, shown dropped now: it does what a drop
+  // shows and reads as dropped; the owner's delete later frees it. For the parts of an object
+  // whose own drop waits.
+  static void dropInPlace(OMLifetime* object);
+
  protected:
   // What the drop of a held object shows at once (it leaves the stage, halts, stops); the rest
   // of its destructor runs when the hold ends. Nothing by default.
@@ -54,7 +63,10 @@ class OMLifetime {
 
  private:
   friend class OMKeepAlive;
+  friend class OMDispatchScope;
   static void destroy(OMLifetime* object);
+  // Frees what was dropped and is held by nothing, once the dispatch allows.
+  static void collect();
 
   std::shared_ptr<Life> life_;
 };
@@ -74,6 +86,33 @@ class OMKeepAlive {
 
  private:
   std::shared_ptr<OMLifetime::Life> life_;
+};
+
+// Engine code is running on behalf of some object: drops wait until it returns. The pass of the
+// main loop opens one around all it does, a link's call and the interpreter's calls on objects
+// open one each.
+class OMDispatchScope {
+ public:
+  OMDispatchScope();
+  ~OMDispatchScope();
+  OMDispatchScope(const OMDispatchScope&) = delete;
+  OMDispatchScope& operator=(const OMDispatchScope&) = delete;
+
+  // Statements of a script run straight from the outermost pass hold nothing that a drop can
+  // take: while this lives there, a drop at that level frees at once, as outside any dispatch.
+  class SafeLevel {
+   public:
+    SafeLevel();
+    ~SafeLevel();
+    SafeLevel(const SafeLevel&) = delete;
+    SafeLevel& operator=(const SafeLevel&) = delete;
+
+   private:
+    int saved_;
+  };
+
+ private:
+  bool outermost_;
 };
 
 // A reference that does not own its object and reads null once the object was dropped.

@@ -53,6 +53,7 @@ class OMLinkToObj final : public OMLink {
     T* const target = target_;
     const MemberFn memberFn = memberFn_;
     const MemberFnWithArg memberFnWithArg = memberFnWithArg_;
+    const OMDispatchScope call;
     const OMKeepAlive hold(life_);
     if (memberFn) return (target->*memberFn)();
     if (memberFnWithArg) return (target->*memberFnWithArg)(argument);

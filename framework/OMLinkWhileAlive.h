@@ -19,11 +19,13 @@ class OMLinkWhileAlive final : public OMLink {
 
   OMWord call(OMWord argument) override
   {
+    const OMDispatchScope call;
     const OMKeepAlive hold(named_);
     return hold.dropped() ? 0 : link_->call(argument);
   }
   OMWord call() override
   {
+    const OMDispatchScope call;
     const OMKeepAlive hold(named_);
     return hold.dropped() ? 0 : link_->call();
   }

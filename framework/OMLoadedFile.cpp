@@ -206,10 +206,22 @@ OMLoadedFile::OMLoadedFile(const char* name, const char* destination, const OMLi
 
 OMLoadedFile::~OMLoadedFile()
 {
+  letGoOfFiles();
+}
+
+void OMLoadedFile::dropWhileHeld()
+{
+  // Its worker and files go at once; its bytes stay for the streams that read them.
+  letGoOfFiles();
+}
+
+void OMLoadedFile::letGoOfFiles()
+{
   stopWorker();
   closeFiles();
   replacement_.reset();
   if (madeDestination_) DeleteFileA(destination_.c_str());
+  madeDestination_ = false;
 }
 
 std::uint32_t OMLoadedFile::workingChunk() const

@@ -64,6 +64,10 @@ class OMLoadedFile : public OMLifetime {
  private:
   friend struct OMLoaderAccess;
 
+  void dropWhileHeld() override;
+  // Stops the worker, closes the files and takes away a copy it made; once is enough.
+  void letGoOfFiles();
+
   bool startWorker();
   void stopWorker();
   void joinWorker();

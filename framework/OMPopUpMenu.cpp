@@ -25,9 +25,9 @@ int takeCommandId()
   return id;
 }
 
-OMPopUpMenu*& openPopup()
+OMRef<OMPopUpMenu>& openPopup()
 {
-  static OMPopUpMenu* popup = nullptr;
+  static OMRef<OMPopUpMenu> popup;
   return popup;
 }
 
@@ -57,12 +57,23 @@ OMPopUpMenu::OMPopUpMenu(HMENU existing, const char* name) : OMPopUpMenu(name)
 
 OMPopUpMenu::~OMPopUpMenu()
 {
-  if (openPopup() == this) openPopup() = nullptr;
-  if (task_ && OMApp::instance()) OMApp::instance()->removeTask(task_.get());
+  close();
   task_.reset();
   while (!items_.empty())
     deleteItem(itemCount() - 1);
   DestroyMenu(menu_);
+}
+
+void OMPopUpMenu::dropWhileHeld()
+{
+  // The next menu may open at once, and this one's task runs no more.
+  close();
+}
+
+void OMPopUpMenu::close()
+{
+  if (openPopup().address() == this) openPopup() = nullptr;
+  if (task_ && OMApp::instance()) OMApp::instance()->removeTask(task_.get());
 }
 
 void OMPopUpMenu::insert(int position, Item item, UINT flags, UINT_PTR idOrMenu, const char* text)
@@ -154,10 +165,11 @@ OMWord OMPopUpMenu::deleteLater()
 
 OMPopUpMenu* OMPopUpMenu::open()
 {
-  return openPopup();
+  return openPopup().get();
 }
 
 bool OMPopUpMenu::dispatchOpen(int commandId)
 {
-  return openPopup() && openPopup()->dispatch(commandId);
+  OMPopUpMenu* const popup = openPopup().get();
+  return popup && popup->dispatch(commandId);
 }

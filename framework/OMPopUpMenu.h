@@ -57,6 +57,9 @@ class OMPopUpMenu : public OMLifetime {
     std::unique_ptr<OMPopUpMenu> submenu;
   };
 
+  void dropWhileHeld() override;
+  // Is no longer the open popup, and its task leaves the main loop.
+  void close();
   void insert(int position, Item item, UINT flags, UINT_PTR idOrMenu, const char* text);
   OMWord deleteLater();
 

@@ -647,6 +647,20 @@ OMWaveSound::OMWaveSound(OMIStream* stream, int preload)
 
 OMWaveSound::~OMWaveSound()
 {
+  leaveEngine();
+}
+
+void OMWaveSound::dropWhileHeld()
+{
+  OMSound::dropWhileHeld();
+  // A dropped sound falls silent and no longer counts as one that exists.
+  leaveEngine();
+}
+
+void OMWaveSound::leaveEngine()
+{
+  if (leftEngine_) return;
+  leftEngine_ = true;
   OMSoundEngine& e = engine();
   const bool active = e.mixing.contains(this) || e.draining.contains(this);
   e.leave(this);
@@ -657,7 +671,7 @@ OMWaveSound::~OMWaveSound()
     else
       e.remixQueued();
   }
-  unload();
+  if (loaded_) releaseSamples();
   if (--e.alive == 0) e.tearDown();
 }
 
@@ -790,6 +804,11 @@ void OMWaveSound::unload()
   const OMKeepAlive alive(this);
   if (engine().mixing.contains(this) || engine().draining.contains(this)) detach();
   if (alive.dropped()) return;
+  releaseSamples();
+}
+
+void OMWaveSound::releaseSamples()
+{
   finishReading();
   samples_ = nullptr;
   preload_.clear();

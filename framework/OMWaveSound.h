@@ -57,6 +57,10 @@ class OMWaveSound : public OMSound {
     std::int32_t bytes = 0;
   };
 
+  void dropWhileHeld() override;
+  // What the end of the sound shows: it leaves the mixer and no longer counts; once only.
+  void leaveEngine();
+  void releaseSamples();
   void parseHeader();
   // Reads the layout from the first n bytes of the stream.
   void parseLayout(const std::uint8_t* header, std::int32_t n);
@@ -100,6 +104,7 @@ class OMWaveSound : public OMSound {
   std::int32_t nextBlock_ = 0;
   bool pendingStart_ = false;
   bool pendingResume_ = false;
+  bool leftEngine_ = false;
 };
 
 // The engine's settings; each setter acts only while no OMWaveSound exists.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "framework/OMApp.h"
 #include "framework/OMBackgroundJob.h"
+#include "framework/OMEdition.h"
 #include "platform/host/headless/HeadlessHost.h"
 #include "tests/support/CopyTable.h"
 #include "tests/support/FactoryExtremes.h"
@@ -38,6 +41,11 @@
 // every move. Whichever event comes first takes the move; the next row leaves it unconnected,
 // until rows in which none comes, so that every event that the drive brings takes every move.
 // Run under the sanitizers, code that touches what a handler dropped ends the run.
+// After each move the handler makes an object of the same class again and uses it, so that
+// what the drop gave up (the open dialog, the event source, the current movie) is there for the
+// new one. Beside the rows of each class, the steps of an action container make each verb of
+// their container and of the queue that holds it, and an object given to two owners is dropped
+// while both run.
 namespace reentrancytable {
 
 using factoryextremes::Form;
@@ -114,7 +122,7 @@ inline std::string numberFor(const Form& form)
 inline std::string droppingAll(const Setting& setting)
 {
   std::vector<std::string> all = ownersOf(setting);
-  for (const char* variable : {"o", "k", "mover", "who"})
+  for (const char* variable : {"o", "k", "mover", "who", "again"})
     all.emplace_back(variable);
   return "yield off\r" + setting.cleanup + dropped(all);
 }
@@ -179,10 +187,26 @@ inline std::string completionOf(const std::string& method)
   return "the completion of " + method;
 }
 
-// A handler's lines around its move; `what` names the event or completion.
-inline std::string moveSaid(const std::string& what, Move move, const Setting& setting)
+// The object's class made again where the move was made, and used through its default method;
+// an action in a queue of its own. Not where the pointer's passing is answered: the new object
+// may move what is under the pointer, and so bring the same event again.
+inline std::string madeAgain(const Form& form, const std::string& what)
 {
-  return "say \"before " + what + "\"\r" + linesOf(move, setting) + "say \"after " + what + "\"\r";
+  for (const char* passing : {" flyOn", " flyOff", " collision"})
+    if (what.size() > std::strlen(passing) &&
+        what.compare(what.size() - std::strlen(passing), std::string::npos, passing) == 0)
+      return "";
+  const std::string call = copytable::call(form, numberFor(form));
+  if (form.action) return "again=RQueue\rplay again add " + call + "\rplay again start\r";
+  return "again=" + call + "\rplay again\r";
+}
+
+// A handler's lines around its move; `what` names the event or completion.
+inline std::string moveSaid(const std::string& what, Move move, const Setting& setting,
+                            const Form& form)
+{
+  return "say \"before " + what + "\"\r" + linesOf(move, setting) + madeAgain(form, what) +
+         "say \"after " + what + "\"\r";
 }
 
 // The lines of the current folder's "debug.txt".
@@ -294,7 +318,8 @@ Said row(const Form& form, const Members& members, Move move, copytable::Carrier
     if (covered.count(event.said())) continue;
     const std::string label = "on" + std::to_string(i);
     main += "set " + event.variable + " " + event.name + " " + label + "\r";
-    handlers += "procedure " + label + "\r[\r" + moveSaid(event.said(), move, setting) + "]\r";
+    handlers +=
+        "procedure " + label + "\r[\r" + moveSaid(event.said(), move, setting, form) + "]\r";
   }
   for (const std::string& property : members.switches)
     main += "set o " + property + " 1\r";
@@ -308,9 +333,9 @@ Said row(const Form& form, const Members& members, Move move, copytable::Carrier
     for (std::size_t a = 0; a < setting.argumentSets.size(); ++a) {
       const std::string play = "play o " + method + setting.argumentSets[a];
       if (a == 0 && !covered.count(completionOf(method))) {
-        threads.push_back(
-            started("yield off\r" + play + " }\r" + moveSaid(completionOf(method), move, setting),
-                    "reentrywait" + std::to_string(threads.size()) + ".mps"));
+        threads.push_back(started(
+            "yield off\r" + play + " }\r" + moveSaid(completionOf(method), move, setting, form),
+            "reentrywait" + std::to_string(threads.size()) + ".mps"));
       } else {
         plays += play + "\r";
       }
@@ -322,7 +347,7 @@ Said row(const Form& form, const Members& members, Move move, copytable::Carrier
   passes(setting.drivePasses * 3 / 4);
   if (!covered.count(midway))
     threads.push_back(
-        started("yield off\r" + moveSaid(midway, move, setting), "reentrymidway.mps"));
+        started("yield off\r" + moveSaid(midway, move, setting, form), "reentrymidway.mps"));
   passes(setting.drivePasses / 4);
   // Background loads end in their own threads' time.
   for (int waited = 0; backgroundJobCount() > 0 && waited < 2000; ++waited) {
@@ -371,6 +396,153 @@ Members probe(const Form& form, const Setting& setting, Passes&& passes)
   return members;
 }
 
+// The tasks of the main loop: what a row leaves running.
+inline int tasksRunning()
+{
+  OMApp* app = OMApp::instance();
+  return app ? app->taskList().count() : -1;
+}
+
+// One row of the rows below: what it makes, then what it runs and when, then how its owners are
+// used afterwards; the row ends with everything it made dropped. Each "before" said is followed
+// by its "after", "used" is said, and the stage and the main loop hold what they held before.
+template <typename Passes>
+void ownersRow(const Setting& setting, const std::string& making, const std::string& moving,
+               const std::string& using_, const std::vector<std::string>& made, Passes&& passes)
+{
+  const int trinkets = copytable::trinketsOnStage();
+  const int tasks = tasksRunning();
+  const std::size_t before = saidLines().size();
+  std::vector<std::unique_ptr<YThread>> threads;
+  threads.push_back(started("yield off\r" + setting.prelude + making, "reentryowners.mps"));
+  passes(3);
+  if (!moving.empty()) threads.push_back(started("yield off\r" + moving, "reentrymove.mps"));
+  passes(setting.drivePasses / 2);
+  threads.push_back(started("yield off\r" + using_ + "say used\r", "reentryuse.mps"));
+  passes(setting.drivePasses / 2);
+  std::vector<std::string> all = made;
+  for (const char* variable : {"mover", "who"})
+    all.emplace_back(variable);
+  threads.push_back(started("yield off\r" + dropped(all), "reentrydrop.mps"));
+  passes(2);
+  threads.clear();
+  passes(2);
+  const std::vector<std::string> lines = saidLines();
+  const Said said{std::vector<std::string>(
+      lines.begin() + static_cast<long>(std::min(before, lines.size())), lines.end())};
+  said.expectEachEnded();
+  EXPECT_EQ(std::count(said.lines.begin(), said.lines.end(), "used"), 1);
+  EXPECT_EQ(copytable::trinketsOnStage(), trinkets);
+  EXPECT_EQ(tasksRunning(), tasks);
+}
+
+// A step of an action container makes a verb of its container, or of the queue that holds the
+// container, while the container runs: a verb step calls it as it starts, a queue held as a step
+// makes it from the procedure of its own end, first in the container or after a wait. The
+// container and the queue are started again afterwards.
+template <typename Passes>
+void containerSteps(const Setting& setting, Passes&& passes)
+{
+  std::vector<const char*> containers = {"RQueue", "RCompositeAction"};
+  if (!OMEdition::isAssessment()) containers.push_back("RRandomAction");
+  for (const std::string container : containers) {
+    // A random action runs one child of its choice: there it is the step alone.
+    const bool random = container == "RRandomAction";
+    for (const bool afterWait : {false, true}) {
+      if (random && afterWait) continue;
+      for (const char* who : {"o", "w"}) {
+        for (const std::string verb : {"clear", "halt", "start", "drop"}) {
+          for (const bool fromItsEnd : {false, true}) {
+            if (!fromItsEnd && verb == "drop") continue;
+            SCOPED_TRACE(container + (afterWait ? ", after a wait, " : ", first, ") +
+                         (fromItsEnd ? "the end of a step " : "a verb step ") + verb + "s " +
+                         (*who == 'o' ? "its container" : "the queue that holds it"));
+            const std::string what = verb == "drop"
+                                         ? "drop " + std::string(who) + "\r"
+                                         : "play " + std::string(who) + " " + verb + "\r";
+            std::string making = "w=RQueue\ro=" + container + "\r";
+            if (afterWait) making += "play o add DelayAction 10\r";
+            if (fromItsEnd) {
+              making +=
+                  "s=RQueue\rplay s add DelayAction 10\rset s finished onStep\rplay o add \"s\"\r";
+            } else {
+              making += "play o add VerbAction \"" + std::string(who) + "\" 1 " + verb + "\r";
+            }
+            if (!random) making += "play o add DelayAction 10\r";
+            making += "play w add \"o\"\rplay w start\r";
+            making += "procedure onStep\r[\rsay \"before the step\"\r" + what +
+                      "say \"after the step\"\r]\r";
+            ownersRow(
+                setting, making, "",
+                "get o actionCount n\rplay o add DelayAction 10\rplay o start\rplay w start\r",
+                {"w", "o", "s"}, passes);
+          }
+        }
+      }
+    }
+  }
+}
+
+// One object given to two owners, dropped while both run: from a thread of its own, or from the
+// procedure of a timer, inside a call of the main loop. The owners are used afterwards.
+template <typename Passes>
+void sharedByTwoOwners(const Setting& setting, Passes&& passes)
+{
+  struct Row {
+    const char* name;
+    std::string making;
+    std::string object;
+    std::string using_;
+    std::vector<std::string> made;
+  };
+  const Row rows[] = {
+      {"an answer of two puzzles, placed in a container of each",
+       "a=RGraphicAnswer 20 20 1 0 \"x\" 1\rc1=RAttributeContainer 300 300 100 100 1 \"x\"\r"
+       "c2=RAttributeContainer 100 300 100 100 1 \"x\"\rp1=RPuzzle\rp2=RPuzzle\r"
+       "play p1 addAnswer \"a\"\rplay p1 addContainer \"c1\"\rplay p2 addAnswer \"a\"\r"
+       "play p2 addContainer \"c2\"\rplay p1 addAnswerToContainer \"a\" \"c1\"\r"
+       "play p2 addAnswerToContainer \"a\" \"c2\"\r",
+       "a",
+       "get c1 answerCount n\rget c2 answerCount n\rplay c2 removeAnswer\rplay p1 reset\r"
+       "play p2 reset\rplay p1 shiftAnswers 1 1\rplay p2 anchorAnswers\r"
+       "play p2 removeAnswer \"a\"\r",
+       {"a", "c1", "c2", "p1", "p2"}},
+      {"a trinket in two multi-piece trinkets",
+       "m1=OMMultiTrinket\rm2=OMMultiTrinket\rplay m1 addTrinket \"mover\"\r"
+       "play m2 addTrinket \"mover\"\rplay mover\r",
+       "mover",
+       "play m1 place 50 50\rplay m2 removeTrinkets\rplay m1 removeTrinkets\r"
+       "play m2 addTrinket \"who\"\r",
+       {"m1", "m2"}},
+      {"a queue held as a step of two running queues",
+       "s=RQueue\rplay s add DelayAction 30\rq1=RQueue -1\rq2=RQueue -1\rplay q1 add \"s\"\r"
+       "play q2 add \"s\"\rplay q1 start\rplay q2 start\r",
+       "s",
+       "play q1 halt\rplay q2 start\rplay q1 start\rplay q1 clear\rplay q2 clear\r",
+       {"s", "q1", "q2"}},
+  };
+  for (const Row& row : rows) {
+    for (const bool fromAProcedure : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (fromAProcedure ? ", dropped by a timer's procedure"
+                                                           : ", dropped by a thread of its own"));
+      const std::string drop =
+          "say \"before the drop\"\rdrop " + row.object + "\rsay \"after the drop\"\r";
+      std::vector<std::string> made = row.made;
+      std::string making = row.making;
+      std::string moving = drop;
+      if (fromAProcedure) {
+        making +=
+            "tm=RTimer 10\rset tm execute onTick\rplay tm start\r"
+            "procedure onTick\r[\rplay tm pause\r" +
+            drop + "]\r";
+        moving.clear();
+        made.emplace_back("tm");
+      }
+      ownersRow(setting, making, moving, row.using_, made, passes);
+    }
+  }
+}
+
 // For each event or completion that the table reached, the moves that it took.
 using Reached = std::map<std::string, std::set<std::string>>;
 
@@ -412,6 +584,8 @@ Reached run(const std::vector<Form>& forms, const Setting& setting, Passes&& pas
       }
     }
   }
+  containerSteps(setting, passes);
+  sharedByTwoOwners(setting, passes);
   return reached;
 }
 

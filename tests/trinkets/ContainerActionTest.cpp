@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMLinkToObj.h"
 #include "tests/trinkets/ActionTestSupport.h"
 #include "trinkets/src/DelayAction.h"
@@ -304,7 +305,11 @@ TEST_F(ContainerTest, AQueueDroppedWhileItsChildStartsIsLeftAtOnce)
     a->onStart = [&] {
       if (++starts == droppedAtStart) queue.reset();
     };
-    queue->start();
+    {
+      // As a call of the main loop's pass: what it drops goes when it returns.
+      const OMDispatchScope call;
+      queue->start();
+    }
     for (int pass = 1; pass <= 3; ++pass)
       passAt(10000 + 10 * pass);
     EXPECT_EQ(queue, nullptr);

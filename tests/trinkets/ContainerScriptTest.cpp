@@ -81,6 +81,28 @@ TEST_F(ContainerScriptTest, AHaltThatComesBackToItsContainerEndsThere)
   });
 }
 
+// A step that clears its own queue, first, after a wait, or between two others: the clear halts
+// and removes every step, the step that asked ends with nothing left to touch, and the queue
+// stays usable.
+TEST_F(ContainerScriptTest, AStepThatClearsItsOwnQueueLeavesItUsable)
+{
+  const std::string usedAgain =
+      "get q actionCount n\rsay \"left\" n\rplay q add EmptyAction\rplay q start\r";
+  runRows({
+      {"a queue's first step", "q=RQueue\rplay q add VerbAction \"q\" 1 clear\rplay q start\r" + usedAgain,
+       {"left 0", "ran"}},
+      {"a queue's step after a wait",
+       "q=RQueue\rplay q add DelayAction 100\rplay q add VerbAction \"q\" 1 clear\r"
+       "play q add DelayAction 100\rplay q start\rw=RQueue\rplay w add DelayAction 300\r"
+       "set w finished later\rplay w start\rprocedure later\r[\r" + usedAgain + "]\r",
+       {"ran", "left 0"}},
+      {"a queue's middle step",
+       "q=RQueue\rplay q add EmptyAction\rplay q add VerbAction \"q\" 1 clear\r"
+       "play q add DelayAction 100\rplay q start\r" + usedAgain,
+       {"left 0", "ran"}},
+  });
+}
+
 // A container held in itself, paused and resumed: the pause or resume that comes back to the
 // container while it walks its children ends there, as a halt does, and the rest go on.
 TEST_F(ContainerScriptTest, APauseOrResumeThatComesBackToItsContainerEndsThere)

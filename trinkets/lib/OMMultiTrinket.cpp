@@ -55,9 +55,10 @@ bool mouseButtonDown()
 OMTrinket* PieceRecord::trinket() const
 {
   if (owned) return owned.get();
-  if (variable < 0) return lent;
-  if (scriptVariables.getObject(variable) != lent) return nullptr;
-  return shared && lent && lent->isInWindowList() ? nullptr : lent;
+  OMTrinket* const t = lent.get();
+  if (variable < 0) return t;
+  if (!t || scriptVariables.getObject(variable) != t) return nullptr;
+  return shared && t->isInWindowList() ? nullptr : t;
 }
 
 OMMultiTrinket::OMMultiTrinket(OMTrinketWindow* host, int redrawMode) : OMTrinket(host, redrawMode)
@@ -98,11 +99,40 @@ OMMultiTrinket::OMMultiTrinket(const OMMultiTrinket& other)
 
 OMMultiTrinket::~OMMultiTrinket()
 {
-  if (OMEdition::isAssessment() && deletionHook())
-    deletionHook()->call(reinterpret_cast<OMWord>(this));
+  tellDeletion(deletionHook().get());
   while (PieceRecord* piece = pieces_.first())
     detach(piece);
   userData_.reset();
+}
+
+void OMMultiTrinket::dropWhileHeld()
+{
+  tellDeletion(deletionHook().get());
+  // The records stay for the code that may still walk them; the pieces go at once: the lent
+  // ones back to their host, the owned ones with the container.
+  pieces_.forEach([](PieceRecord* piece) {
+    if (piece->owned) {
+      dropInPlace(piece->owned.get());
+    } else {
+      giveBack(piece);
+    }
+  });
+  OMTrinket::dropWhileHeld();
+}
+
+void OMMultiTrinket::giveBack(PieceRecord* piece)
+{
+  // A shared trinket is the original's to give back.
+  if (OMTrinket* t = piece->shared ? nullptr : piece->trinket()) {
+    if (piece->borrowed) {
+      t->setDoubleClickHook(nullptr);
+      t->setMouseDownHook(nullptr);
+      t->setDragHook(nullptr);
+      t->setMouseUpHook(nullptr);
+      t->addToWindow();
+    }
+  }
+  piece->lent = nullptr;
 }
 
 std::unique_ptr<OMScriptableObject> OMMultiTrinket::create()
@@ -170,28 +200,18 @@ void OMMultiTrinket::attach(PieceRecord* piece)
   setForwardingHooks(t);
   // The refitted rectangle and the piece's cursor may change the trinket under the pointer,
   // and a script's hover handler may drop the container, and an owned piece with it.
-  const OMKeepAlive alive(this);
   recomputeBounds(1);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   recomputeRedrawMode();
   t->OMTrinket::setTrackingCursor(trackingCursor());
   t->OMTrinket::setHoverCursor(hoverCursor());
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   t->removeFromWindow();
 }
 
 void OMMultiTrinket::detach(PieceRecord* piece)
 {
-  // A shared trinket is the original's to give back.
-  if (OMTrinket* t = piece->shared ? nullptr : piece->trinket()) {
-    if (piece->borrowed) {
-      t->setDoubleClickHook(nullptr);
-      t->setMouseDownHook(nullptr);
-      t->setDragHook(nullptr);
-      t->setMouseUpHook(nullptr);
-      t->addToWindow();
-    }
-  }
+  giveBack(piece);
   if (hoverPiece_ == piece) hoverPiece_ = nullptr;
   if (pressedPiece_ == piece) pressedPiece_ = nullptr;
   pieces_.remove(piece);
@@ -208,20 +228,18 @@ void OMMultiTrinket::removePieces(Test&& test)
     if (test(piece)) doomed.push_back(piece);
   });
   // Deleting the piece under the pointer may run a script's hover handler, which may drop the
-  // container: its destructor takes the rest, and the refit is not done.
-  const OMKeepAlive alive(this);
+  // container: its drop took the rest, and the refit is not done.
   for (PieceRecord* piece : doomed) {
     detach(piece);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
   }
   afterRemoval(!doomed.empty());
 }
 
 void OMMultiTrinket::afterRemoval(bool removed)
 {
-  const OMKeepAlive hold(this);
   recomputeBounds(removed ? 1 : 0);
-  recomputeRedrawMode();
+  if (!isDropped()) recomputeRedrawMode();
 }
 
 void OMMultiTrinket::removePiecesWithId(int id)
@@ -455,13 +473,12 @@ void OMMultiTrinket::getPosition(int* x, int* y) const
 void OMMultiTrinket::tick()
 {
   const OMPoint point = currentEventMousePoint();
-  const OMKeepAlive alive(this);
   pieces_.forEach([](PieceRecord* piece) { piece->ticked = 0; });
   // Each piece steps once, whatever the steps add or remove.
   while (PieceRecord* next = pieces_.firstThat([](PieceRecord* p) { return !p->ticked; })) {
     next->ticked = 1;
     if (OMTrinket* t = next->trinket()) t->tick();
-    if (alive.dropped()) return;
+    if (isDropped()) return;
   }
   collectDirtyPieces();
   if (mouseOver_ && isVisible()) updateHoverPiece(point);
@@ -490,13 +507,12 @@ void OMMultiTrinket::updateHoverPiece(const OMPoint& point)
 {
   PieceRecord* under = pieceAt(point);
   if (under == hoverPiece_) return;
-  const OMKeepAlive alive(this);
   if (hoverPiece_) {
     if (OMTrinket* old = hoverPiece_->trinket()) {
       old->onFlyOff();
-      if (alive.dropped()) return;
+      if (isDropped()) return;
       old->raise("flyOff");
-      if (alive.dropped()) return;
+      if (isDropped()) return;
     }
   }
   // A fly-off handler may have removed the piece under the pointer.
@@ -504,9 +520,9 @@ void OMMultiTrinket::updateHoverPiece(const OMPoint& point)
   if (hoverPiece_) {
     if (OMTrinket* now = hoverPiece_->trinket()) {
       now->onFlyOn();
-      if (alive.dropped()) return;
+      if (isDropped()) return;
       now->raise("flyOn");
-      if (alive.dropped()) return;
+      if (isDropped()) return;
     }
   }
   updateCursor();
@@ -538,9 +554,8 @@ void OMMultiTrinket::draw()
 template <typename Handler>
 void OMMultiTrinket::dispatch(Handler&& handler)
 {
-  const OMKeepAlive alive(this);
   handler();
-  if (!alive.dropped()) updateCursor();
+  if (!isDropped()) updateCursor();
 }
 
 void OMMultiTrinket::forwardPress(PieceRecord* piece)
@@ -577,18 +592,17 @@ void OMMultiTrinket::onMouseDown()
 
 void OMMultiTrinket::pressWhileTracking()
 {
-  const OMKeepAlive alive(this);
   if (!holdsMouse()) {
     grabInput(1, 0);
     raise("startTracking");
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     pressedPiece_ = pieceAt(currentEventMousePoint());
     forwardPress(pressedPiece_);
     return;
   }
   grabInput(0, 0);
   raise("endTracking");
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   PieceRecord* pressed = pressedPiece_;
   pressedPiece_ = nullptr;
   forwardRelease(pressed);
@@ -615,10 +629,9 @@ void OMMultiTrinket::releaseWhileTracking()
   frame.offset(host->offsetX(), host->offsetY());
   // Inside the frame the container stays pressed and follows the pointer.
   if (frame.containsPoint(currentEventMousePoint())) return;
-  const OMKeepAlive alive(this);
   grabInput(0, 0);
   raise("endTracking");
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   PieceRecord* pressed = pressedPiece_;
   pressedPiece_ = nullptr;
   forwardRelease(pressed);

@@ -28,7 +28,7 @@ class PieceRecord {
   YVariableRef variable = -1;
   std::unique_ptr<OMTrinket> owned;
   // A code piece whose trinket belongs to someone else, or a script piece's attached trinket.
-  OMTrinket* lent = nullptr;
+  OMRef<OMTrinket> lent;
   bool borrowed = false;
   // A copy's script piece: the trinket stays attached to the container copied from, and the
   // piece lasts only while that one keeps it off the stage.
@@ -108,6 +108,8 @@ class OMMultiTrinket : public OMTrinket {
   static void setDeletionHook(const OMLink* link);
 
  protected:
+  // The pieces leave with the container: lent ones go back to their host.
+  void dropWhileHeld() override;
   // Calls the function with every piece's trinket, head first.
   template <typename Function>
   void forEachPieceTrinket(Function&& function) const
@@ -118,6 +120,9 @@ class OMMultiTrinket : public OMTrinket {
   }
 
  private:
+  // A lent piece's trinket back on its host, without this container's hooks; the record then
+  // names nothing.
+  static void giveBack(PieceRecord* piece);
   void addRecord(PieceRecord* piece);
   void attach(PieceRecord* piece);
   void setForwardingHooks(OMTrinket* trinket);

@@ -39,7 +39,7 @@ namespace {
 
 TrinketRecord record("OMTrinketDialog", &OMTrinketDialog::fromScript);
 
-OMTrinketDialog* openDialog = nullptr;
+OMRef<OMTrinketDialog> openDialog;
 int lastDismissedId = -1;
 int fontHeight = 10;
 
@@ -108,6 +108,21 @@ OMTrinketDialog::OMTrinketDialog(const OMRect& rect, int resourceId, OMTrinketWi
 
 OMTrinketDialog::~OMTrinketDialog()
 {
+  close();
+  font_.reset();
+}
+
+void OMTrinketDialog::dropWhileHeld()
+{
+  // The next dialog may be asked for at once, by the procedure that dropped this one.
+  close();
+  OMTrinketGroup::dropWhileHeld();
+}
+
+void OMTrinketDialog::close()
+{
+  if (closed_) return;
+  closed_ = true;
   OMTrinketWindow* host = window();
   if (host && shown_) {
     host->setCursorHandling(savedCursorHandling_);
@@ -115,7 +130,7 @@ OMTrinketDialog::~OMTrinketDialog()
   }
   thaw();
   dialogCursor_.reset();
-  if (openDialog == this) openDialog = nullptr;
+  if (openDialog.address() == this) openDialog = nullptr;
   lastDismissedId = -1;
   // Scripts that still name a member must not reach it after the group deletes it.
   members().forEach([](OMTrinket* member) {
@@ -123,7 +138,6 @@ OMTrinketDialog::~OMTrinketDialog()
     scriptVariables.forgetObject(member, false);
   });
   deleteMembers();
-  font_.reset();
 }
 
 // Creation.
@@ -142,7 +156,7 @@ std::unique_ptr<OMScriptableObject> OMTrinketDialog::fromScript()
                        host);
   }
   // The script that asks while a dialog exists gets that one; its variable only shares it.
-  return std::unique_ptr<OMScriptableObject>(openDialog);
+  return std::unique_ptr<OMScriptableObject>(openDialog.get());
 }
 
 int OMTrinketDialog::create(const OMRect& rect, int modal, OMTrinketWindow* host)
@@ -237,7 +251,7 @@ BOOL CALLBACK OMTrinketDialog::convertChild(HWND child, LPARAM lParam)
 
 OMTrinketDialog* OMTrinketDialog::currentDialog()
 {
-  return openDialog;
+  return openDialog.get();
 }
 
 int OMTrinketDialog::dismissedId()
@@ -352,12 +366,13 @@ OMWord OMTrinketDialog::addTrinketMember()
 
 void OMTrinketDialog::addMember(OMTrinket* trinket)
 {
-  if (!trinket || !openDialog) return;
+  OMTrinketDialog* const open = openDialog.get();
+  if (!trinket || !open) return;
   trinket->hide();
   trinket->setTopLayer(1);
   // Above the panel in the host's list, whatever the member's own reorder does.
   trinket->OMTrinket::reorder();
-  openDialog->OMTrinketGroup::addMember(trinket);
+  open->OMTrinketGroup::addMember(trinket);
 }
 
 std::unique_ptr<OMLink> OMTrinketDialog::dismissLink(int id)
@@ -480,10 +495,9 @@ void OMTrinketDialog::dismiss(int id)
     return;
   }
   setScriptResultInt(id);
-  const OMKeepAlive alive(this);
   raise("dismissed");
   // The procedure may have dropped the dialog already; it goes once.
-  if (!alive.dropped() && !scriptVariables.forgetObject(this, true)) delete this;
+  if (!isDropped() && !scriptVariables.forgetObject(this, true)) delete this;
   if (YVariable* variable = scriptVariables.at(index)) variable->setInteger(id);
 }
 

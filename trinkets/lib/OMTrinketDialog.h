@@ -65,6 +65,9 @@ class OMTrinketDialog : public OMTrinketGroup {
 
  private:
   OMTrinketDialog(const OMRect& rect, int resourceId, OMTrinketWindow* host);
+  void dropWhileHeld() override;
+  // Gives back what the dialog took and lets its members go; once only.
+  void close();
   // Turns one control of the template window into a member.
   static BOOL CALLBACK convertChild(HWND child, LPARAM dialog);
   void freeze();
@@ -87,6 +90,7 @@ class OMTrinketDialog : public OMTrinketGroup {
   int modal_ = 0;
   bool shown_ = false;
   bool frozen_ = false;
+  bool closed_ = false;
   OMCursor* savedCursor_ = nullptr;
   std::unique_ptr<OMAnimatedCursor> dialogCursor_;
   std::uint32_t savedDefaultFlags_ = 0;

@@ -12,6 +12,12 @@ OMTrinketGroup::~OMTrinketGroup()
   deleteMembers();
 }
 
+void OMTrinketGroup::dropWhileHeld()
+{
+  deleteMembers();
+  OMTrinket::dropWhileHeld();
+}
+
 void OMTrinketGroup::deleteMembers()
 {
   // A member the host deleted before the group (the host deletes its whole list) has left

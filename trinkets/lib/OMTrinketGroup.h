@@ -22,6 +22,8 @@ class OMTrinketGroup : public OMTrinket {
   const OMRect& frameRect() const { return frameRect_; }
 
  protected:
+  // The members go with the group.
+  void dropWhileHeld() override;
   // Deletes every member still alive.
   void deleteMembers();
 

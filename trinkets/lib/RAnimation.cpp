@@ -58,8 +58,7 @@ RAnimation::RAnimation(const RAnimation& other) : OMAnimation(other)
 
 RAnimation::~RAnimation()
 {
-  if (OMEdition::isAssessment() && deletionHook())
-    deletionHook()->call(reinterpret_cast<OMWord>(this));
+  tellDeletion(deletionHook().get());
   if (isRunning()) unstamp();
   userData_.reset();
   frameLink_.reset();
@@ -155,12 +154,17 @@ void RAnimation::setFrameNotification(int mode, const OMLink* link)
   OMScriptableObjectProperty::replaceLink(frameLink_, link);
 }
 
+void RAnimation::dropWhileHeld()
+{
+  tellDeletion(deletionHook().get());
+  OMAnimation::dropWhileHeld();
+}
+
 OMWord RAnimation::notifyFrame()
 {
-  const OMKeepAlive alive(this);
   const OMFrameEntry* entry = frameEntry(-1);
   if (entry && entry->isDisplayable()) raise("frameNotify");
-  if (!alive.dropped() && frameLink_) {
+  if (!isDropped() && frameLink_) {
     std::unique_ptr<OMLink> link = frameLink_->clone();
     link->call(reinterpret_cast<OMWord>(this));
   }

@@ -39,6 +39,9 @@ class RAnimation : public OMAnimation {
   // is being deleted.
   static void setDeletionHook(const OMLink* link);
 
+ protected:
+  void dropWhileHeld() override;
+
  private:
   void setUp();
   bool holdsMouse() const;

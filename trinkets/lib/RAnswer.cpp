@@ -220,13 +220,12 @@ void RAnswer::drop()
 void RAnswer::report(const std::unique_ptr<OMLink>& handler, const char* event,
                      const std::unique_ptr<OMLink>& notify)
 {
-  const OMKeepAlive alive(this);
   if (handler) {
     handler->call();
   } else {
     raise(event);
   }
-  if (!alive.dropped() && notify) notify->call(reinterpret_cast<OMWord>(this));
+  if (!isDropped() && notify) notify->call(reinterpret_cast<OMWord>(this));
 }
 
 OMWord RAnswer::pickUpHook()
@@ -307,7 +306,6 @@ void RAnswer::setContainer(RContainer* container)
   RContainer* current = this->container();
   if (container == current) return;
   // A handler may drop the answer: it then raises nothing more.
-  const OMKeepAlive hold(this);
   if (current) raise("removedFromContainer");
   if (container) raise("addedToContainer");
   container_ = OMRef<RContainer>(container);

@@ -177,13 +177,27 @@ RCharacter::~RCharacter()
   choreography_.clear();
   speechSound_.reset();
   speechStream_.reset();
-  resumeReads();
-  removeFromSoundList(pauseListener_.get());
+  fallSilent();
   pauseListener_.reset();
   freeSpentSounds();
   removeAllPieces();
   // A waiting action hears of the end once, so that its queue goes on.
   if (done) done->call();
+}
+
+void RCharacter::dropWhileHeld()
+{
+  const std::unique_ptr<OMLink> done = std::move(doneLink_);
+  dropInPlace(speechSound_.get());
+  fallSilent();
+  OMMultiTrinket::dropWhileHeld();
+  if (done) done->call();
+}
+
+void RCharacter::fallSilent()
+{
+  resumeReads();
+  removeFromSoundList(pauseListener_.get());
 }
 
 std::unique_ptr<OMScriptableObject> RCharacter::create()
@@ -372,10 +386,9 @@ void RCharacter::playAnim(int id, const OMLink* done, int repeat, int stayVisibl
     return;
   }
   endFidget();
-  const OMKeepAlive alive(this);
   std::unique_ptr<OMAnimation> animation = makeAnimation(id, registerAnimsToSettle_);
-  // A character dropped meanwhile tells the waiting action once, as its destructor does.
-  if (!animation || alive.dropped()) {
+  // A character dropped meanwhile tells the waiting action once, as its drop does.
+  if (!animation || isDropped()) {
     callGivenLink(done);
     return;
   }
@@ -393,22 +406,21 @@ void RCharacter::playAnim(int id, const OMLink* done, int repeat, int stayVisibl
 
 OMWord RCharacter::animationDone()
 {
-  const OMKeepAlive alive(this);
   if (animationPieceId_ != -1) {
     removePiecesWithId(animationPiece);
-    if (alive.dropped()) return 1;
+    if (isDropped()) return 1;
     animationPieceId_ = -1;
   } else if (firstSpeechPieceId_ != -1) {
     resetSpeechPieces(firstSpeechPieceId_, true);
-    if (alive.dropped()) return 1;
+    if (isDropped()) return 1;
     firstSpeechPieceId_ = -1;
     resumeReads();
   }
   showSettlePose(1);
   if (!stayVisible_) setVisible(0);
   raise("finished");
-  // A handler that destroyed the character called the link from the destructor.
-  if (!alive.dropped()) callDone();
+  // A handler that dropped the character called the link from the drop.
+  if (!isDropped()) callDone();
   return 1;
 }
 
@@ -420,11 +432,10 @@ void RCharacter::resetSpeechPieces(int from, bool releaseSounds)
     removePiecesWithId(animationPiece);
     return;
   }
-  const OMKeepAlive alive(this);
   if (!keepSpeechPieces) {
     for (int id = from; pieceWithId(id); ++id) {
       removePiecesWithId(id);
-      if (alive.dropped()) return;
+      if (isDropped()) return;
     }
     if (from >= firstSpeechAnimPiece) nextSpeechSerial_ = std::min(nextSpeechSerial_, from);
     return;
@@ -437,7 +448,7 @@ void RCharacter::resetSpeechPieces(int from, bool releaseSounds)
       } else {
         animation->pause();
         animation->goToFrame(1, 0);
-        if (alive.dropped()) return;
+        if (isDropped()) return;
       }
     }
   }
@@ -461,8 +472,7 @@ void RCharacter::playSpeech(int soundId, const OMLink* done, int stayVisible, in
     suspendReads();
   }
   endFidget();
-  // A character dropped meanwhile told the waiting action from its destructor.
-  const OMKeepAlive alive(this);
+  // A character dropped meanwhile told the waiting action at its drop.
   bool started = false;
   const auto found = std::find_if(speechRecords_.begin(), speechRecords_.end(),
                                   [soundId](const SpeechRecord& r) { return r.sound == soundId; });
@@ -473,29 +483,28 @@ void RCharacter::playSpeech(int soundId, const OMLink* done, int stayVisible, in
     std::unique_ptr<OMIStream> document =
         choreographyLookup ? choreographyLookup(soundId) : nullptr;
     started = document && playChoreography(std::move(document), soundId);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     if (!started) {
       started = nextSpeechSerial_ < firstSpeechAnimPiece + 1 ? playPlainSound(soundId)
                                                              : playLipSync(soundId);
     }
   }
-  if (started || alive.dropped()) return;
+  if (started || isDropped()) return;
   resumeReads();
   callDone();
 }
 
 bool RCharacter::playSpeechRecord(const SpeechRecord& record)
 {
-  const OMKeepAlive alive(this);
   OMAnimation* animation = nullptr;
   if (!keepSpeechPieces) {
     std::unique_ptr<OMAnimation> made = makeAnimation(record.animation, registerSpeechToSettle_);
-    if (alive.dropped() || !made) return false;
+    if (isDropped() || !made) return false;
     made->setDriftFree(1);
     animation = made.get();
     firstSpeechPieceId_ = animationPiece;
     addPiece(std::move(made), 0, animationPiece);
-    if (alive.dropped()) return false;
+    if (isDropped()) return false;
   } else {
     int id = firstSpeechAnimPiece;
     for (; OMTrinket* piece = pieceWithId(id); ++id) {
@@ -508,21 +517,21 @@ bool RCharacter::playSpeechRecord(const SpeechRecord& record)
       animation->setVisible(1);
     } else {
       std::unique_ptr<OMAnimation> made = makeAnimation(record.animation, registerSpeechToSettle_);
-      if (alive.dropped() || !made) return false;
+      if (isDropped() || !made) return false;
       made->setTag(record.animation);
       made->setDriftFree(1);
       animation = made.get();
       addPiece(std::move(made), 0, id);
-      if (alive.dropped()) return false;
+      if (isDropped()) return false;
     }
     firstSpeechPieceId_ = id;
   }
   showSettlePose(0);
   animation->setSequence(record.sequence, 1);
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   animation->preloadSounds(-1);
   animation->goToFrame(1, 0);
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   animation->resume();
   const OMLinkToObj<RCharacter> ended(this, &RCharacter::animationDone);
   animation->setDoneCallback(&ended, 1);
@@ -568,12 +577,11 @@ void RCharacter::spendSpeechSound()
 
 OMWord RCharacter::speechSoundFinished()
 {
-  const OMKeepAlive alive(this);
   ++soundCallbacks;
   spendSpeechSound();
   if (choreographyFrame_) {
     resetSpeechPieces(firstSpeechAnimPiece, false);
-    if (alive.dropped()) {
+    if (isDropped()) {
       --soundCallbacks;
       return 1;
     }
@@ -583,7 +591,7 @@ OMWord RCharacter::speechSoundFinished()
   }
   resumeReads();
   raise("finished");
-  if (!alive.dropped()) callDone();
+  if (!isDropped()) callDone();
   --soundCallbacks;
   return 1;
 }
@@ -610,12 +618,11 @@ void RCharacter::waitForSpeechLoads()
 {
   // Each wait runs the load's completion, which takes it off the list; the piece it makes may
   // run a script's hover handler, which may drop the character.
-  const OMKeepAlive alive(this);
   while (!pendingLoads_.empty()) {
     LoadRequest* first = pendingLoads_.front().get();
     auto* stream = static_cast<OMIStreamDLL16*>(first->stream.get());
     stream->waitLoaded();
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     if (!pendingLoads_.empty() && pendingLoads_.front().get() == first) {
       spentStreams_.push_back(std::move(first->stream));
       pendingLoads_.erase(pendingLoads_.begin());
@@ -634,9 +641,8 @@ bool RCharacter::playChoreography(std::unique_ptr<OMIStream> document, int sound
     reportDamagedResource("RCharacter", "CHOR", soundId, problem);
     return false;
   }
-  const OMKeepAlive alive(this);
   waitForSpeechLoads();
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   choreographyFrameTime_ = static_cast<std::uint32_t>(choreography.frameTime());
   for (const CharacterChoreography::Track& track : choreography.tracks()) {
     int id = firstSpeechAnimPiece;
@@ -650,19 +656,19 @@ bool RCharacter::playChoreography(std::unique_ptr<OMIStream> document, int sound
     }
     if (!animation) {
       std::unique_ptr<OMAnimation> made = makeAnimation(track.animationId, 0);
-      if (alive.dropped()) return false;
+      if (isDropped()) return false;
       if (!made) continue;
       made->setDriftFree(1);
       animation = made.get();
       addPiece(std::move(made), 0, id);
-      if (alive.dropped()) return false;
+      if (isDropped()) return false;
       nextSpeechSerial_ = std::max(nextSpeechSerial_, id + 1);
     }
     animation->setVisible(1);
     choreography_.push_back({id, track.frames});
     if (!track.frames.empty() && track.frames.front() <= animation->frameCount())
       animation->goToFrame(track.frames.front(), 0);
-    if (alive.dropped()) return false;
+    if (isDropped()) return false;
   }
   if (choreography.soundId() >= 0 && OMAnimation::soundResolver) {
     if (std::unique_ptr<OMIStream> stream = OMAnimation::soundResolver(choreography.soundId())) {
@@ -684,7 +690,6 @@ void RCharacter::choreographyStep()
   const std::uint32_t now = timeGetTime();
   if (static_cast<std::int32_t>(now - nextChoreographyTime_) < 0) return;
   const auto position = static_cast<std::size_t>(choreographyFrame_ - 1);
-  const OMKeepAlive alive(this);
   for (const ChoreographyRecord& track : choreography_) {
     if (track.frames.size() < static_cast<std::size_t>(choreographyFrame_)) continue;
     OMAnimation* animation = pieceAnimation(track.pieceId);
@@ -696,7 +701,7 @@ void RCharacter::choreographyStep()
     }
     // A frame the animation does not have leaves it where it is.
     if (value + 1 <= animation->frameCount()) animation->goToFrame(value + 1, 0);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     animation->setVisible(1);
   }
   ++choreographyFrame_;
@@ -705,9 +710,8 @@ void RCharacter::choreographyStep()
 
 bool RCharacter::playLipSync(int soundId)
 {
-  const OMKeepAlive alive(this);
   waitForSpeechLoads();
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   OMAnimation* first = pieceAnimation(firstSpeechAnimPiece);
   if (!first) return false;
   // A sequence built by an earlier speech of this sound carries it in entry 2.
@@ -750,7 +754,7 @@ bool RCharacter::playLipSync(int soundId)
       animation->setSequence(reuse, 1);
       animation->goToFrame(1, 0);
     }
-    if (alive.dropped()) return false;
+    if (isDropped()) return false;
     if (id == firstSpeechAnimPiece) {
       animation->preloadSounds(-1);
       // The hold brings the mouth back to rest until the sound has finished.
@@ -769,18 +773,17 @@ void RCharacter::stop()
 {
   // Deleting or rewinding a piece may run a script's hover handler, which may drop the
   // character.
-  const OMKeepAlive alive(this);
   if (isBusy() || choreographyFrame_) {
     if (animationPieceId_ != -1) {
       removePiecesWithId(animationPiece);
-      if (alive.dropped()) return;
+      if (isDropped()) return;
       animationPieceId_ = -1;
     } else if (firstSpeechPieceId_ != -1 || choreographyFrame_) {
       const int from = choreographyFrame_ ? firstSpeechAnimPiece : firstSpeechPieceId_;
       resetSpeechPieces(from, false);
-      if (alive.dropped()) return;
+      if (isDropped()) return;
       if (keepSpeechPieces) resetSpeechPieces(from, true);
-      if (alive.dropped()) return;
+      if (isDropped()) return;
       firstSpeechPieceId_ = -1;
       if (choreographyFrame_) {
         spendSpeechSound();
@@ -900,13 +903,12 @@ void RCharacter::tick()
   spentStreams_.clear();
   // A piece's new frame moves it, which may run a script's hover handler that drops the
   // character.
-  const OMKeepAlive alive(this);
   if (choreographyFrame_) {
     choreographyStep();
   } else {
     fidgetStep();
   }
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   OMMultiTrinket::tick();
 }
 
@@ -1003,12 +1005,11 @@ OMWord RCharacter::fidgetLoaded(OMWord stream)
   if (!request) return 0;
   auto* loaded = static_cast<OMIStreamDLL16*>(request->stream.get());
   // Making the piece may run a script's hover handler, which may drop the character.
-  const OMKeepAlive alive(this);
   // The stream is freed after its completion, from the next tick.
   std::unique_ptr<OMAnimation> animation =
       loaded->loadStatus() == 0 ? makeAnimation(loaded->clone(), request->registerToSettle)
                                 : nullptr;
-  if (alive.dropped()) return 0;
+  if (isDropped()) return 0;
   spentStreams_.push_back(std::move(request->stream));
   if (!animation) return 0;
   animation->setResourceId(request->animationId);
@@ -1016,7 +1017,7 @@ OMWord RCharacter::fidgetLoaded(OMWord stream)
   animation->setDoneCallback(&ended, 0);
   OMAnimation* made = animation.get();
   addPiece(std::move(animation), 1, request->pieceId);
-  if (alive.dropped()) return 0;
+  if (isDropped()) return 0;
   made->setVisible(0);
   auto fidget = std::make_unique<FidgetRecord>();
   fidget->replacesPose = request->number;
@@ -1049,9 +1050,8 @@ void RCharacter::fidgetStep()
   if (fidget->replacesPose) showSettlePose(0);
   if (OMAnimation* piece = pieceAnimation(fidget->pieceId)) {
     piece->setVisible(1);
-    const OMKeepAlive alive(this);
     piece->goToFrame(1, 0);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     piece->resume();
   }
   if (!due->playOnce) return;
@@ -1127,16 +1127,15 @@ OMWord RCharacter::speechAnimLoaded(OMWord stream)
   std::unique_ptr<LoadRequest> request = takeLoad(pendingLoads_, stream);
   if (!request) return 0;
   auto* loaded = static_cast<OMIStreamDLL16*>(request->stream.get());
-  const OMKeepAlive alive(this);
   std::unique_ptr<OMAnimation> animation =
       loaded->loadStatus() == 0 ? makeAnimation(loaded->clone(), request->registerToSettle)
                                 : nullptr;
-  if (alive.dropped()) return 0;
+  if (isDropped()) return 0;
   spentStreams_.push_back(std::move(request->stream));
   if (!animation) return 0;
   OMAnimation* made = animation.get();
   addPiece(std::move(animation), request->number, request->pieceId);
-  if (alive.dropped()) return 0;
+  if (isDropped()) return 0;
   made->setVisible(0);
   made->setSubclassWord(request->speechWord);
   made->setDriftFree(1);

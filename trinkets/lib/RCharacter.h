@@ -99,6 +99,10 @@ class RCharacter : public OMMultiTrinket {
   static void releaseShared();
 
  private:
+  // Its speech falls silent and the waiting action hears of the end at once.
+  void dropWhileHeld() override;
+  // Gives back the reads it held and stops listening to the sound output; once is enough.
+  void fallSilent();
   struct FidgetGroup;
   struct FidgetRecord {
     int replacesPose = 1;

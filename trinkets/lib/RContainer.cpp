@@ -162,11 +162,10 @@ void RContainer::place(ScriptObjectRef<RAnswer> ref, RAnswer* answer)
 {
   // Holding an answer that carries the container would move each with the other for ever.
   if (answer->carries(this)) return;
-  const OMKeepAlive alive(this);
   forgetDroppedAnswers();
   answers_.push_back(ref);
   onAnswerPlaced(answer);
-  if (!alive.dropped()) report(answerPlacedHandler_, "answerPlaced");
+  if (!isDropped()) report(answerPlacedHandler_, "answerPlaced");
 }
 
 void RContainer::removeAnswer(RAnswer* answer)
@@ -176,9 +175,8 @@ void RContainer::removeAnswer(RAnswer* answer)
       [&](const ScriptObjectRef<RAnswer>& ref) { return answer && ref.resolve() == answer; });
   if (held != answers_.end()) answers_.erase(held);
   forgetDroppedAnswers();
-  const OMKeepAlive alive(this);
   onAnswerRemoved(answer);
-  if (!alive.dropped()) report(answerRemovedHandler_, "answerRemoved");
+  if (!isDropped()) report(answerRemovedHandler_, "answerRemoved");
 }
 
 void RContainer::forgetDroppedAnswers()

@@ -136,10 +136,10 @@ void REditTxt::fitRect()
   const OMFont* font = fontInUse();
   const int width = font ? font->textBounds(caption_.c_str()).right() : 0;
   invalidate();
-  const OMKeepAlive hold(this);
+  // The refit may run a script's hover handler, which may drop the field.
   setRectLTRB(x(), y(), clampCoordinate(std::int64_t(x()) + width + 20),
               clampCoordinate(std::int64_t(y()) + ascent_ + descent_));
-  invalidate();
+  if (!isDropped()) invalidate();
 }
 
 void REditTxt::setColorIndex(int index)
@@ -210,10 +210,9 @@ void REditTxt::tick()
   }
   // Refitting the rectangle may run a script's hover handler, and a procedure of either event
   // may delete the field.
-  const OMKeepAlive alive(this);
   if (changed_) {
     fitRect();
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     changed_ = 0;
   }
   if (finishRequested_) {
@@ -221,7 +220,7 @@ void REditTxt::tick()
     locked_ = 1;
     raise("finished");
   }
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   if (cancelRequested_) {
     cancelRequested_ = 0;
     raise("cancel");

@@ -31,12 +31,12 @@ std::uint32_t now()
 
 }  // namespace
 
-REvent* REvent::instance_ = nullptr;
+OMRef<REvent> REvent::instance_;
 
 REvent* REvent::instance()
 {
   if (!instance_) instance_ = new REvent(OMTrinketWindow::mainHost());
-  return instance_;
+  return instance_.get();
 }
 
 std::unique_ptr<OMScriptableObject> REvent::create()
@@ -47,22 +47,37 @@ std::unique_ptr<OMScriptableObject> REvent::create()
 
 REvent::REvent(OMTrinketWindow* host) : host_(host)
 {
-  if (host_) {
-    keyHold_ = std::make_unique<OMLinkTakeover>(host_->keyDownLink(),
+  if (host) {
+    keyHold_ = std::make_unique<OMLinkTakeover>(host->keyDownLink(),
                                                 OMLinkToFct(&REvent::keyLinkEntry));
-    host_->setKeyDownLink(keyHold_->link().get());
+    host->setKeyDownLink(keyHold_->link().get());
   }
 }
 
 REvent::~REvent()
 {
+  leave();
+}
+
+void REvent::dropWhileHeld()
+{
+  // The next creation, in the procedure that dropped this one, makes a new source.
+  leave();
+  OMScriptableObject::dropWhileHeld();
+}
+
+void REvent::leave()
+{
+  if (left_) return;
+  left_ = true;
   // A host that is gone (or replaced) takes nothing back, nor one whose link another listener
   // took over since: that one holds this one's link, which now leads on to what was found.
-  if (host_ && OMTrinketWindow::mainHost() == host_ && keyHold_->holds(host_->keyDownLink()))
-    host_->setKeyDownLink(keyHold_->found());
+  OMTrinketWindow* host = host_.get();
+  if (host && OMTrinketWindow::mainHost() == host && keyHold_->holds(host->keyDownLink()))
+    host->setKeyDownLink(keyHold_->found());
   keyHold_.reset();
   removeTimeOutTask();
-  if (instance_ == this) instance_ = nullptr;
+  if (instance_.address() == this) instance_ = nullptr;
 }
 
 void REvent::registerMembers()
@@ -84,15 +99,14 @@ void REvent::registerMembers()
 
 OMWord REvent::keyLinkEntry(OMWord)
 {
-  if (instance_) instance_->onKey();
+  if (REvent* source = instance_.get()) source->onKey();
   return 0;
 }
 
 bool REvent::raiseAlive(const char* name)
 {
-  const OMKeepAlive alive(this);
   raise(name);
-  return !alive.dropped();
+  return !isDropped();
 }
 
 void REvent::onKey()

@@ -21,7 +21,7 @@ class REvent : public OMScriptableObject {
  public:
   // The event source, made on the main host on first use.
   static REvent* instance();
-  static REvent* existing() { return instance_; }
+  static REvent* existing() { return instance_.get(); }
   // The script factory: every creation hands out the one instance.
   static std::unique_ptr<OMScriptableObject> create();
 
@@ -40,6 +40,9 @@ class REvent : public OMScriptableObject {
 
  private:
   explicit REvent(OMTrinketWindow* host);
+  void dropWhileHeld() override;
+  // Gives the host its key link back and leaves the program's one place; once only.
+  void leave();
 
   void onKey();
   OMWord checkTimeOut();
@@ -57,7 +60,7 @@ class REvent : public OMScriptableObject {
   OMWord pauseMember();
   OMWord startMember();
 
-  OMTrinketWindow* host_;
+  OMRef<OMTrinketWindow> host_;
   std::unique_ptr<OMLinkTakeover> keyHold_;
   std::unique_ptr<OMTask> timeOutTask_;
   std::int32_t timeOut_ = 0;
@@ -67,6 +70,7 @@ class REvent : public OMScriptableObject {
   // Where the last counted press was: none is counted on a trinket host.
   OMPoint cursorPoint_;
   int isRunning_ = 0;
+  bool left_ = false;
 
-  static REvent* instance_;
+  static OMRef<REvent> instance_;
 };

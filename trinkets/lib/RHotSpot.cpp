@@ -45,6 +45,19 @@ RHotSpot::RHotSpot(const OMRect& rect, int z, OMTrinketWindow* host) : OMTrinket
 
 RHotSpot::~RHotSpot()
 {
+  tellDestruction();
+}
+
+void RHotSpot::dropWhileHeld()
+{
+  tellDestruction();
+  OMTrinket::dropWhileHeld();
+}
+
+void RHotSpot::tellDestruction()
+{
+  if (told_) return;
+  told_ = true;
   if (destructionLink_) destructionLink_->clone()->call(reinterpret_cast<OMWord>(this));
 }
 
@@ -149,9 +162,9 @@ void RHotSpot::showHoverCursor()
 
 void RHotSpot::onMouseUp()
 {
-  // The owner's hook may drop the owner, and the hot spot with it.
-  const OMKeepAlive hold(this);
   OMTrinket::onMouseUp();
+  // The owner's hook may have dropped the owner, and the hot spot with it: a dropped one
+  // raises nothing.
   if (OMEdition::isAssessment()) raise("hit");
 }
 

@@ -47,6 +47,9 @@ class RHotSpot : public OMTrinket {
   void stamp();
 
  private:
+  void dropWhileHeld() override;
+  // Calls the class's destruction link with this hot spot, once.
+  void tellDestruction();
   // Draws the red frame of the rectangle moved by (-dx, -dy), the canvas's pens kept.
   void drawFrame(OMCanvas* canvas, int dx, int dy) const;
   OMWord setOutlinedMember(OMWord text);
@@ -60,6 +63,7 @@ class RHotSpot : public OMTrinket {
   int isOutlined_ = 0;
   std::string userData_;
   int useTrinketCursor_ = 1;
+  bool told_ = false;
 
   static CursorLookup cursorLookup_;
   static std::unique_ptr<OMLink> destructionLink_;

@@ -77,6 +77,13 @@ RPButton::~RPButton()
   clickSoundResource_.reset();
 }
 
+void RPButton::dropWhileHeld()
+{
+  // Its click falls silent with it.
+  dropInPlace(clickSound_.get());
+  OMAnimation::dropWhileHeld();
+}
+
 void RPButton::setUp()
 {
   setTrackingCursor(defaultTracking);
@@ -144,9 +151,8 @@ void RPButton::registerMembers()
 void RPButton::onMouseDown()
 {
   // The new frame may run a script's hover handler, which may drop the button.
-  const OMKeepAlive alive(this);
   goToFrame(downFrame, 0);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   grabInput(1, 0);
   playClickSound();
 }
@@ -170,9 +176,8 @@ void RPButton::onDrag()
 
 void RPButton::onMouseUp()
 {
-  const OMKeepAlive alive(this);
   goToFrame(upFrame, 0);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   grabInput(0, 0);
   if (!containsPoint(currentEventMousePoint())) return;
   if (hitLink_) {
@@ -185,9 +190,8 @@ void RPButton::onMouseUp()
 
 void RPButton::tick()
 {
-  const OMKeepAlive alive(this);
   OMAnimation::tick();
-  if (alive.dropped() || !playPending_) return;
+  if (isDropped() || !playPending_) return;
   // Unsigned difference: the clock may start anywhere, even at 0.
   if (timeGetTime() - playStart_ > static_cast<std::uint32_t>(playDelay_)) {
     // A button disabled meanwhile stays on its disabled image. The new frame may run a script's

@@ -47,6 +47,7 @@ class RPButton : public OMAnimation {
   static void setClickSoundPlayer(ClickSoundPlayer player);
 
  private:
+  void dropWhileHeld() override;
   void setUp();
   void playClickSound();
   void dropClickSound();

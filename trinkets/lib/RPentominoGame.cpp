@@ -62,6 +62,16 @@ RPentominoGame::~RPentominoGame()
     piece.reset();
 }
 
+void RPentominoGame::dropWhileHeld()
+{
+  stop();
+  for (OMAnimation* part : {flipper_.get(), rotater_.get(), solutionBox_.get()})
+    dropInPlace(part);
+  for (const auto& piece : pieces_)
+    dropInPlace(piece.get());
+  OMTrinket::dropWhileHeld();
+}
+
 std::unique_ptr<OMScriptableObject> RPentominoGame::create()
 {
   const int x = coordinateOf(popScriptArg());
@@ -192,9 +202,8 @@ bool RPentominoGame::placePiece(RPentominoPiece* piece, int column, int row)
   markCells(piece->shape(), column, row, coveredCell);
   placements_[index] = Placement{true, column, row, piece->orientation()};
   if (board_ != solution_) return true;
-  const OMKeepAlive alive(this);
   raise("solved");
-  return !alive.dropped();
+  return !isDropped();
 }
 
 void RPentominoGame::playSound(std::int16_t id) const
@@ -407,7 +416,7 @@ OMWord RPentominoGame::setPieceGraphic(OMWord text)
   std::unique_ptr<RPentominoPiece>& slot = pieces_[number - 1];
   if (slot) {
     liftPiece(slot.get());
-    if (transformLatch_ == slot.get()) transformLatch_ = nullptr;
+    if (transformLatch_.address() == slot.get()) transformLatch_ = nullptr;
   }
   slot.reset();
   slot = std::make_unique<RPentominoPiece>(RPentominoPiece::shapesOf(number), std::move(stream),

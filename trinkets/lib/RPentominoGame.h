@@ -61,6 +61,8 @@ class RPentominoGame : public OMTrinket {
   int cellsV() const { return cellsV_; }
 
  private:
+  // It leaves the background, and its pieces and tools leave the stage.
+  void dropWhileHeld() override;
   // Where the board put a piece, so that only what it placed is lifted again.
   struct Placement {
     bool placed = false;
@@ -150,7 +152,7 @@ class RPentominoGame : public OMTrinket {
   std::unique_ptr<OMAnimation> rotater_;
   std::unique_ptr<OMAnimation> solutionBox_;
   std::array<OMRect, RPentominoPiece::pieceCount> homeBoxes_;
-  RPentominoPiece* transformLatch_ = nullptr;
+  OMRef<RPentominoPiece> transformLatch_;
   std::array<std::unique_ptr<RPentominoPiece>, RPentominoPiece::pieceCount> pieces_;
   std::array<Placement, RPentominoPiece::pieceCount> placements_;
   std::int16_t pieceFlippedSoundID_ = -1;

@@ -48,8 +48,13 @@ RPuzzle::RPuzzle() = default;
 
 RPuzzle::~RPuzzle()
 {
-  if (OMEdition::isAssessment() && deletionHook())
-    deletionHook()->call(reinterpret_cast<OMWord>(this));
+  tellDeletion(deletionHook().get());
+}
+
+void RPuzzle::dropWhileHeld()
+{
+  tellDeletion(deletionHook().get());
+  OMScriptableObject::dropWhileHeld();
 }
 
 std::unique_ptr<OMScriptableObject> RPuzzle::create()
@@ -224,9 +229,8 @@ void RPuzzle::takeOutOfContainer(RAnswer* answer)
 {
   RContainer* container = answer->container();
   if (!container) return;
-  const OMKeepAlive answerAlive(answer);
   container->removeAnswer(answer);
-  if (!answerAlive.dropped()) answer->setContainer(nullptr);
+  if (!answer->isDropped()) answer->setContainer(nullptr);
 }
 
 void RPuzzle::onAnswerPickedUp(RAnswer* answer)
@@ -243,10 +247,8 @@ void RPuzzle::flyOverTo(RContainer* chosen, RAnswer* answer)
   RContainer* current = flyOverContainer_.resolve();
   if (chosen == current) return;
   flyOverContainer_ = ScriptObjectRef<RContainer>::direct(chosen);
-  const OMKeepAlive alive(this);
-  const OMKeepAlive chosenAlive(chosen);
   if (current) current->answerFlyOff(answer);
-  if (chosen && !chosenAlive.dropped() && !alive.dropped()) chosen->answerFlyOn(answer);
+  if (chosen && !chosen->isDropped() && !isDropped()) chosen->answerFlyOn(answer);
 }
 
 void RPuzzle::onAnswerDragged(RAnswer* answer)
@@ -256,17 +258,14 @@ void RPuzzle::onAnswerDragged(RAnswer* answer)
 
 void RPuzzle::onAnswerDropped(RAnswer* answer)
 {
-  const OMKeepAlive alive(this);
-  const OMKeepAlive answerAlive(answer);
   RContainer* chosen = chooseContainer(answer);
   if (!chosen && answerHomeType_ == 1) {
     answer->moveTo(pickUpPoint_.x, pickUpPoint_.y);
     chosen = pickUpContainer_.resolve();
   }
-  const OMKeepAlive chosenAlive(chosen);
   flyOverTo(chosen, answer);
-  if (alive.dropped() || answerAlive.dropped()) return;
-  if (chosen && chosenAlive.dropped()) chosen = nullptr;
+  if (isDropped() || answer->isDropped()) return;
+  if (chosen && chosen->isDropped()) chosen = nullptr;
   if (!chosen) {
     answer->goHome();
     if (isSolved()) raise("puzzleSolved");
@@ -279,7 +278,6 @@ void RPuzzle::onAnswerDropped(RAnswer* answer)
 // A handler that drops the puzzle ends the reports: a dropped puzzle raises nothing.
 void RPuzzle::reportCompletion()
 {
-  const OMKeepAlive hold(this);
   bool complete = false;
   if (areContainersFull()) {
     raise("containersFull");
@@ -298,12 +296,9 @@ void RPuzzle::reportCompletion()
 
 void RPuzzle::placeAnswerInContainer(RAnswer* answer, RContainer* container)
 {
-  const OMKeepAlive alive(this);
-  const OMKeepAlive answerAlive(answer);
-  const OMKeepAlive containerAlive(container);
   if (answer->carries(container)) return;
   answer->setContainer(container);
-  if (alive.dropped() || answerAlive.dropped() || containerAlive.dropped()) return;
+  if (isDropped() || answer->isDropped() || container->isDropped()) return;
   const AnswerEntry* entry = entryFor(answer);
   if (entry && entry->ref.variable() >= 0) {
     container->placeAnswerByVariable(entry->ref.variable());
@@ -388,12 +383,9 @@ OMWord RPuzzle::addAnswerToContainerMember()
   RAnswer* answer = objectNamed<RAnswer>(answerName);
   RContainer* container = objectNamed<RContainer>(popScriptArg());
   if (!answer || !container || container->holds(answer)) return 1;
-  const OMKeepAlive answerAlive(answer);
-  const OMKeepAlive containerAlive(container);
   // Its old container is told it left.
   if (RContainer* old = answer->container()) old->removeAnswer(answer);
-  if (!answerAlive.dropped() && !containerAlive.dropped())
-    placeAnswerInContainer(answer, container);
+  if (!answer->isDropped() && !container->isDropped()) placeAnswerInContainer(answer, container);
   return 1;
 }
 
@@ -452,9 +444,8 @@ OMWord RPuzzle::removeAnswerFromContainerMember()
   RAnswer* answer = objectNamed<RAnswer>(answerName);
   RContainer* container = objectNamed<RContainer>(popScriptArg());
   if (!answer || !container || answer->container() != container) return 1;
-  const OMKeepAlive answerAlive(answer);
   takeOutOfContainer(answer);
-  if (!answerAlive.dropped()) answer->goHome();
+  if (!answer->isDropped()) answer->goHome();
   return 1;
 }
 
@@ -471,14 +462,13 @@ OMWord RPuzzle::removeContainerMember()
 
 OMWord RPuzzle::resetMember()
 {
-  const OMKeepAlive alive(this);
   // Event handlers may delete answers, or the puzzle, during the walk.
   std::vector<ScriptObjectRef<RAnswer>> walk;
   for (RAnswer* answer : answers())
     walk.push_back(ScriptObjectRef<RAnswer>::direct(answer));
   for (const ScriptObjectRef<RAnswer>& ref : walk) {
     RAnswer* answer = ref.resolve();
-    if (alive.dropped()) break;
+    if (isDropped()) break;
     if (!answer || !answer->isUsed()) continue;
     takeOutOfContainer(answer);
     if ((answer = ref.resolve())) answer->goHome();
@@ -489,9 +479,10 @@ OMWord RPuzzle::resetMember()
 OMWord RPuzzle::shiftAnswersMember()
 {
   const int dx = numberOf(popScriptArg()), dy = numberOf(popScriptArg());
+  // A move may run a hover handler that drops answers still to come.
   for (RAnswer* answer : answers()) {
     int x = dx, y = dy;
-    if (!answer->isUsed()) answer->offset(x, y);
+    if (!answer->isDropped() && !answer->isUsed()) answer->offset(x, y);
   }
   return 1;
 }
@@ -501,7 +492,7 @@ OMWord RPuzzle::shiftContainersMember()
   const int dx = numberOf(popScriptArg()), dy = numberOf(popScriptArg());
   for (RContainer* container : containers()) {
     int x = dx, y = dy;
-    container->offset(x, y);
+    if (!container->isDropped()) container->offset(x, y);
   }
   return 1;
 }

@@ -47,6 +47,7 @@ class RPuzzle : public OMScriptableObject {
   static void setDeletionHook(const OMLink* link);
 
  private:
+  void dropWhileHeld() override;
   // An answer reference and the answer its links were installed on.
   struct AnswerEntry {
     ScriptObjectRef<RAnswer> ref;

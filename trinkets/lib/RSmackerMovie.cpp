@@ -29,7 +29,7 @@
 #include "trinkets/src/rvar/DecimalNumber.h"
 
 int RSmackerMovie::openCount_ = 0;
-RSmackerMovie* RSmackerMovie::current_ = nullptr;
+OMRef<RSmackerMovie> RSmackerMovie::current_;
 std::uint32_t RSmackerMovie::openFlags_ = 0x400;
 OMRGBColor RSmackerMovie::savedPalette_[OMCanvas::paletteSize];
 
@@ -133,11 +133,25 @@ RSmackerMovie::RSmackerMovie(const char* name, int x, int y, const OMLink* finis
 
 RSmackerMovie::~RSmackerMovie()
 {
-  if (current_ == this) current_ = nullptr;
-  release();
+  close();
   signals_.clear();
   finishedCallback_.reset();
   still_.reset();
+}
+
+void RSmackerMovie::dropWhileHeld()
+{
+  // A parked movie may be made current at once, by the procedure that dropped this one.
+  close();
+  OMTrinket::dropWhileHeld();
+}
+
+void RSmackerMovie::close()
+{
+  if (closed_) return;
+  closed_ = true;
+  if (current_.address() == this) current_ = nullptr;
+  release();
   if (--openCount_ == 0) {
     openWaveOut(1);
     if (resumeSoundsHook) resumeSoundsHook();
@@ -384,7 +398,7 @@ void RSmackerMovie::release()
 void RSmackerMovie::park()
 {
   if (!movie_ || parked_) return;
-  if (current_ == this) current_ = nullptr;
+  if (current_.address() == this) current_ = nullptr;
   leaveDirectMode();
   OMTrinketWindow* host = window();
   OMMemCanvas* offscreen = host ? host->offscreen() : nullptr;
@@ -404,7 +418,7 @@ void RSmackerMovie::park()
 
 void RSmackerMovie::unpark()
 {
-  if (!movie_ || !parked_ || (current_ && current_ != this)) return;
+  if (!movie_ || !parked_ || (current_ && current_.address() != this)) return;
   OMTrinketWindow* host = window();
   if (still_ && host) {
     const int w = still_->width(), h = still_->height();
@@ -486,10 +500,9 @@ void RSmackerMovie::frameStep()
     ++signalCursor_;
   if (signalCursor_ < signals_.size() && signals_[signalCursor_] == static_cast<int>(frame)) {
     ++signalCursor_;
-    const OMKeepAlive alive(this);
     raise("signal");
     // The handler may have deleted, closed, stopped or moved the movie.
-    if (alive.dropped() || !movie_ || movie_->FrameNum != frame) return;
+    if (isDropped() || !movie_ || movie_->FrameNum != frame) return;
   }
   SmackNextFrame(movie_);
 }

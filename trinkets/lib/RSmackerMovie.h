@@ -64,7 +64,7 @@ class RSmackerMovie : public OMTrinket {
   const std::vector<int>& signalFrames() const { return signals_; }
 
   static int openMovieCount() { return openCount_; }
-  static RSmackerMovie* currentMovie() { return current_; }
+  static RSmackerMovie* currentMovie() { return current_.get(); }
   static void setOpenFlags(std::uint32_t flags) { openFlags_ = flags; }
   static std::uint32_t openFlags() { return openFlags_; }
   static const OMRGBColor* savedPalette() { return savedPalette_; }
@@ -83,6 +83,9 @@ class RSmackerMovie : public OMTrinket {
   static std::string summaryText(int index);
 
  private:
+  void dropWhileHeld() override;
+  // Closes the movie and gives back everything it holds for the program; once only.
+  void close();
   std::string resolvePath() const;
   void takeDirectMode();
   void leaveDirectMode();
@@ -136,9 +139,10 @@ class RSmackerMovie : public OMTrinket {
   bool holdsCursor_ = false;
   bool holdsReads_ = false;
   bool holdsLoader_ = false;
+  bool closed_ = false;
 
   static int openCount_;
-  static RSmackerMovie* current_;
+  static OMRef<RSmackerMovie> current_;
   static std::uint32_t openFlags_;
   static OMRGBColor savedPalette_[OMCanvas::paletteSize];
 };

@@ -45,6 +45,13 @@ RSound::~RSound()
   dropSound();
 }
 
+void RSound::dropWhileHeld()
+{
+  // A dropped sound falls silent at once.
+  dropSound();
+  OMScriptableObject::dropWhileHeld();
+}
+
 std::unique_ptr<OMScriptableObject> RSound::create()
 {
   return std::make_unique<RSound>(static_cast<std::uint16_t>(readDecimalInteger(popScriptArg())));

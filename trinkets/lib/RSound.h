@@ -28,6 +28,7 @@ class RSound : public OMScriptableObject {
   bool isFinished() const { return finished_ != 0; }
 
  private:
+  void dropWhileHeld() override;
   void load(std::uint16_t id);
   void dropSound();
   OMWord onStarted();

@@ -123,8 +123,7 @@ RText::RText(const RText& other)
 
 RText::~RText()
 {
-  if (OMEdition::isAssessment() && deletionHook())
-    deletionHook()->call(reinterpret_cast<OMWord>(this));
+  tellDeletion(deletionHook().get());
   OMMemCanvas* canvas = windowCanvas();
   if (canvas && font_ && canvas->font() == font_) canvas->setFont(nullptr);
   releaseFont();
@@ -136,9 +135,16 @@ RText::~RText()
   }
 }
 
+void RText::dropWhileHeld()
+{
+  tellDeletion(deletionHook().get());
+  OMTrinket::dropWhileHeld();
+}
+
 std::unique_ptr<OMScriptableObject> RText::create()
 {
-  const char* text = popScriptArg();
+  // A copy: placing the text may run a script, which takes the arguments' place.
+  const std::string text = popScriptArg();
   const int x = readDecimalInteger(popScriptArg());
   const int y = readDecimalInteger(popScriptArg());
   const char* a = popScriptArg();
@@ -147,12 +153,12 @@ std::unique_ptr<OMScriptableObject> RText::create()
   OMTrinketWindow* host = OMTrinketWindow::mainHost();
   const OMRGBColor black;
   if (!*b)
-    return std::make_unique<RText>(text, OMPoint(x, y), nullptr, black, readDecimalInteger(a),
-                                   host);
+    return std::make_unique<RText>(text.c_str(), OMPoint(x, y), nullptr, black,
+                                   readDecimalInteger(a), host);
   const OMRect box(clampCoordinate(x), clampCoordinate(y),
                    clampCoordinate(std::int64_t(x) + readDecimalInteger(a)),
                    clampCoordinate(std::int64_t(y) + readDecimalInteger(b)));
-  return std::make_unique<RText>(text, box, nullptr, black, readDecimalInteger(c), host);
+  return std::make_unique<RText>(text.c_str(), box, nullptr, black, readDecimalInteger(c), host);
 }
 
 std::unique_ptr<OMScriptableObject> RText::clone() const

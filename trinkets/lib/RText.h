@@ -93,6 +93,7 @@ class RText : public OMTrinket {
   static void setDeletionHook(const OMLink* link);
 
  private:
+  void dropWhileHeld() override;
   // How the text holds its font.
   enum FontHold { borrowed, owned, hooked };
 

@@ -34,6 +34,18 @@ RTimer::RTimer(const RTimer& other)
 
 RTimer::~RTimer()
 {
+  stopTicking();
+}
+
+void RTimer::dropWhileHeld()
+{
+  // A dropped timer fires no more.
+  stopTicking();
+  OMScriptableObject::dropWhileHeld();
+}
+
+void RTimer::stopTicking()
+{
   actionLink_.reset();
   if (OMApp* app = OMApp::instance()) app->removeTask(task_.get());
 }
@@ -72,14 +84,14 @@ OMWord RTimer::tick()
   if (!running_) return 0;
   // A negative interval fires on every pass, even one in which the clock stood still.
   if (interval_ >= 0 && timeGetTime() - last_ <= static_cast<std::uint32_t>(interval_)) return 0;
-  // The "execute" procedure may drop the timer.
-  const OMKeepAlive hold(this);
   if (actionLink_) {
     std::unique_ptr<OMLink> link = actionLink_->clone();
     link->call();
   } else {
     raise("execute");
   }
+  // The "execute" procedure may have dropped the timer.
+  if (isDropped()) return 0;
   last_ = timeGetTime();
   return 0;
 }

@@ -25,6 +25,9 @@ class RTimer : public OMScriptableObject {
   bool isCycling() const { return actionLink_ != nullptr; }
 
  private:
+  void dropWhileHeld() override;
+  // Leaves the main loop's tasks.
+  void stopTicking();
   void makeTask();
   OMWord tick();
   OMWord cycleColors();

@@ -132,6 +132,20 @@ RXMLDatFile::RXMLDatFile(const char* given, bool inDataDirectory)
 
 RXMLDatFile::~RXMLDatFile()
 {
+  writeAtTheEnd();
+}
+
+void RXMLDatFile::dropWhileHeld()
+{
+  // The file holds what it was given as soon as it is dropped.
+  writeAtTheEnd();
+  OMScriptableObject::dropWhileHeld();
+}
+
+void RXMLDatFile::writeAtTheEnd()
+{
+  if (ended_) return;
+  ended_ = true;
   if (writeMethod_ == writeAtEnd) write();
 }
 

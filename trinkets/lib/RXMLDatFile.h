@@ -40,6 +40,9 @@ class RXMLDatFile : public OMScriptableObject {
   int writeCount() const { return writeCount_; }
 
  private:
+  void dropWhileHeld() override;
+  // Writes the file when the method says so at the end; once only.
+  void writeAtTheEnd();
   void load();
   void keepDamagedFile();
   void startNewDocument();
@@ -89,6 +92,7 @@ class RXMLDatFile : public OMScriptableObject {
   std::string path_;
   std::unique_ptr<OMXMLDocument> document_;
   int writeMethod_ = writeAlways;
+  bool ended_ = false;
   std::string lastFound_;
   int writeCount_ = 0;
   // A damaged file of which no copy could be kept is never written over.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "framework/OMEdition.h"
 #include "framework/OMLinkToObj.h"
 
 namespace {
@@ -33,8 +32,7 @@ Action::Action(const Action& other)
 
 Action::~Action()
 {
-  if (OMEdition::isAssessment() && deletionHook())
-    deletionHook()->call(reinterpret_cast<OMWord>(this));
+  tellDeletion(deletionHook().get());
 }
 
 std::unique_ptr<OMScriptableObject> Action::clone() const
@@ -93,6 +91,7 @@ void Action::dropWhileHeld()
 {
   OMScriptableObject::dropWhileHeld();
   if (isActive()) halt();
+  tellDeletion(deletionHook().get());
 }
 
 void Action::setFinishedCallback(const OMLink* link)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMLink.h"
 
 class Action;
@@ -11,7 +12,7 @@ class Action;
 // nothing, however late the service calls it; the first call that finishes disarms it too.
 class ActionCompletion {
  public:
-  explicit ActionCompletion(Action* action) : action_(action) {}
+  explicit ActionCompletion(Action* action);
   ~ActionCompletion() { disarm(); }
   ActionCompletion(const ActionCompletion&) = delete;
   ActionCompletion& operator=(const ActionCompletion&) = delete;
@@ -22,6 +23,6 @@ class ActionCompletion {
   void disarm();
 
  private:
-  Action* action_;
-  std::shared_ptr<Action*> token_;
+  OMRef<Action> action_;
+  std::shared_ptr<OMRef<Action>> token_;
 };

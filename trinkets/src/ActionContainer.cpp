@@ -15,6 +15,16 @@ ActionContainer::~ActionContainer()
   removeAll();
 }
 
+void ActionContainer::dropWhileHeld()
+{
+  if (isActive()) halt();
+  // The children it owns go with it; those lent to it stay with their owners.
+  children_.forEach([this](Action* child) {
+    if (!borrowed_.contains(child)) dropInPlace(child);
+  });
+  Action::dropWhileHeld();
+}
+
 void ActionContainer::registerMembers()
 {
   Action::registerMembers();

@@ -33,6 +33,8 @@ class ActionContainer : public Action {
   bool allChildrenInterruptible() const;
 
  protected:
+  // Halts, and its own children show their drop with it.
+  void dropWhileHeld() override;
   // A copy starts without children: copyContainer gives it copies of the owned ones.
   ActionContainer(const ActionContainer& other);
   // The copy of a container class: its copy constructor, then copies of the children the

@@ -20,6 +20,13 @@ OMAnimatedCursor::~OMAnimatedCursor()
   animation_.reset();
 }
 
+void OMAnimatedCursor::dropWhileHeld()
+{
+  // The animation that stands for it leaves the host with it.
+  dropInPlace(animation_.get());
+  OMCursorTrinket::dropWhileHeld();
+}
+
 void OMAnimatedCursor::build(std::unique_ptr<OMIStream> stream)
 {
   // The animation stands for the cursor on the host; the cursor itself is never drawn.

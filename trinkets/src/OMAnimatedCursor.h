@@ -36,6 +36,7 @@ class OMAnimatedCursor : public OMCursorTrinket {
   OMAnimation* animation() const { return animation_.get(); }
 
  private:
+  void dropWhileHeld() override;
   void build(std::unique_ptr<OMIStream> stream);
 
   std::unique_ptr<OMAnimation> animation_;

@@ -53,11 +53,10 @@ OMList<OMAnimation>& OMAnimation::allAnimations()
 
 OMAnimation* OMAnimation::currentAnimation()
 {
-  return guards_ && !guards_->destroyed() ? guards_->animation : nullptr;
+  return guards_ ? guards_->animation.get() : nullptr;
 }
 
-OMAnimation::StepGuard::StepGuard(OMAnimation* animation)
-    : animation(animation), hold(animation), outer(guards_)
+OMAnimation::StepGuard::StepGuard(OMAnimation* animation) : animation(animation), outer(guards_)
 {
   guards_ = this;
 }
@@ -143,10 +142,33 @@ OMAnimation::OMAnimation(const OMAnimation& other)
 
 OMAnimation::~OMAnimation()
 {
-  unstamp();
-  allAnimations().remove(this);
+  leaveStageAndSounds();
   releaseSoundRecords();
   if (data_->handle) data_->handle->unlock();
+}
+
+void OMAnimation::dropWhileHeld()
+{
+  leaveStageAndSounds();
+  OMTrinket::dropWhileHeld();
+}
+
+void OMAnimation::leaveStageAndSounds()
+{
+  if (left_) return;
+  left_ = true;
+  unstamp();
+  allAnimations().remove(this);
+  // The records stay for the code that may walk them: their sounds fall silent, those of
+  // clones no longer call this animation.
+  for (const std::shared_ptr<SoundRecord>& record : sounds_) {
+    if (record->player.address() == this) {
+      record->sound->setStartedLink(nullptr);
+      record->sound->setFinishedLink(nullptr);
+      record->player = nullptr;
+    }
+    if (record.use_count() == 1) dropInPlace(record->sound.get());
+  }
 }
 
 OMAnimation::SoundRecord::SoundRecord() = default;
@@ -725,7 +747,7 @@ OMWord OMAnimation::soundFinished(OMWord word)
 void OMAnimation::stopFrameSounds()
 {
   for (auto& record : sounds_) {
-    if (record->player != this) continue;
+    if (record->player.address() != this) continue;
     record->sound->setStartedLink(nullptr);
     record->sound->detach();
     record->plays = 0;
@@ -762,7 +784,7 @@ void OMAnimation::releaseSounds(int sequence)
   sequence_ = current;
   std::erase_if(sounds_, [&](const std::shared_ptr<SoundRecord>& record) {
     if (std::find(ids.begin(), ids.end(), record->id) == ids.end()) return false;
-    if (record->player == this) {
+    if (record->player.address() == this) {
       record->sound->setStartedLink(nullptr);
       record->sound->setFinishedLink(nullptr);
       record->player = nullptr;
@@ -775,7 +797,7 @@ void OMAnimation::releaseSoundRecords()
 {
   for (auto& record : sounds_) {
     // A record that clones still use must not call this animation any more.
-    if (record->player == this) {
+    if (record->player.address() == this) {
       record->sound->setStartedLink(nullptr);
       record->sound->setFinishedLink(nullptr);
       record->player = nullptr;

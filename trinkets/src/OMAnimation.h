@@ -161,7 +161,13 @@ class OMAnimation : public OMTrinket {
   static OMStreamResolver soundResolver;
   static OMStreamResolver paletteResolver;
 
+ protected:
+  // It leaves the background, the list of animations and its frame sounds at once.
+  void dropWhileHeld() override;
+
  private:
+  // What the end of the animation shows; once only.
+  void leaveStageAndSounds();
   // An image decoded once: its pixels at the host's depth and which of them are opaque.
   struct CachedImage {
     std::unique_ptr<OMMemCanvas> canvas;
@@ -192,20 +198,18 @@ class OMAnimation : public OMTrinket {
     int id = 0;
     int plays = 0;
     // The animation whose links the sound calls.
-    OMAnimation* player = nullptr;
+    OMRef<OMAnimation> player;
     SoundRecord();
     ~SoundRecord();
   };
-  // Marks a step in progress and holds its animation, so that a callback that drops the
-  // animation ends the step.
+  // Marks a step in progress, so that a callback that drops the animation ends the step.
   struct StepGuard {
     explicit StepGuard(OMAnimation* animation);
     ~StepGuard();
     StepGuard(const StepGuard&) = delete;
     StepGuard& operator=(const StepGuard&) = delete;
-    bool destroyed() const { return hold.dropped(); }
-    OMAnimation* animation;
-    OMKeepAlive hold;
+    bool destroyed() const { return !animation; }
+    OMRef<OMAnimation> animation;
     StepGuard* outer;
   };
 
@@ -267,6 +271,7 @@ class OMAnimation : public OMTrinket {
   int soundOn_;
   int waitForSound_ = defaultAnimationWaitForSound;
   int soundsInProgress_ = 0;
+  bool left_ = false;
   int endPending_ = 0;
   // Resting on its last picture after its last repeat, until it moves on or is placed.
   bool restsAtEnd_ = false;

@@ -16,11 +16,23 @@ OMCursorTrinket::OMCursorTrinket(OMTrinketWindow* host) : OMTrinket(host, 2)
 
 OMCursorTrinket::~OMCursorTrinket()
 {
+  leaveHosts();
+}
+
+void OMCursorTrinket::dropWhileHeld()
+{
+  leaveHosts();
+  OMTrinket::dropWhileHeld();
+}
+
+void OMCursorTrinket::leaveHosts()
+{
   // The hosts must not show a cursor that is gone, nor move it with the mouse: a cursor
   // selected for a while without being made current (a dialog's) is followed as well.
   if (OMTrinket::defaultCursor() == this) OMTrinket::setDefaultCursor(nullptr, 0);
   stopFollowingMouse();
   if (isCurrentCursor()) OMCursor::selectNone();
+  leaveWindows();
 }
 
 void OMCursorTrinket::stopFollowingMouse()

@@ -42,7 +42,12 @@ class OMCursorTrinket : public OMTrinket, public OMCursor {
   void setShown(int flag);
   bool isCurrentCursor() const { return OMCursor::current() == this; }
 
+ protected:
+  // The hosts and windows let go of it at once.
+  void dropWhileHeld() override;
+
  private:
+  void leaveHosts();
   bool isInsideHost(const OMPoint& point) const;
   // Takes back the host's mouse-move listener when it is this cursor's.
   void stopFollowingMouse();

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "framework/OMEdition.h"
 #include "trinkets/src/OMSDataProperty.h"
 #include "trinkets/src/OMSEventProperty.h"
 #include "trinkets/src/OMSMethodProperty.h"
@@ -25,7 +26,7 @@ char sharedResultBuffer[OMScriptableObject::resultBufferSize];
 }  // namespace
 
 int OMScriptableObject::byNameCallFlag_ = 0;
-OMScriptableObject* OMScriptableObject::current_ = nullptr;
+OMRef<OMScriptableObject> OMScriptableObject::current_;
 
 OMScriptableObject::OMScriptableObject()
 {
@@ -42,8 +43,14 @@ OMScriptableObject::~OMScriptableObject()
   index_.clear();
   members_.deleteAll(1);
   completionLink_.reset();
-  // The interpreter reads the current object later; it must not find a dead one.
-  if (current_ == this) current_ = nullptr;
+}
+
+void OMScriptableObject::tellDeletion(const OMLink* hook)
+{
+  if (deletionTold_ || !hook || !OMEdition::isAssessment()) return;
+  deletionTold_ = true;
+  // A copy: the link may replace the hook.
+  hook->clone()->call(reinterpret_cast<OMWord>(this));
 }
 
 void OMScriptableObject::stateText(char* /*buffer*/, std::size_t /*size*/) const {}
@@ -161,7 +168,10 @@ int OMScriptableObject::raise(const char* name)
   // A dropped object is gone for scripts, whatever its code still does before it returns.
   if (!life()->reachable()) return 0;
   OMScriptableObjectProperty* entry = findMember(name, maskOf(OMScriptableObjectProperty::event));
-  return entry ? entry->invoke() : 0;
+  if (!entry) return 0;
+  // The procedure may drop the object whose code raised the event: the drop waits for it.
+  const OMDispatchScope call;
+  return entry->invoke();
 }
 
 int OMScriptableObject::connect(const char* name, const OMLink* handler, const OMLink* copy)

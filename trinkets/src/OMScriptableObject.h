@@ -85,9 +85,14 @@ class OMScriptableObject : public OMLifetime {
   // delivered. One word for the program: a nested call clears it when it ends.
   static bool isInByNameCall() { return byNameCallFlag_ != 0; }
   // The object most recently bound by bindClass or given members by copyMembers.
-  static OMScriptableObject* current() { return current_; }
+  // The interpreter reads it later: a dropped one reads as none.
+  static OMScriptableObject* current() { return current_.get(); }
 
  protected:
+  // In the assessment edition, calls a class's link that learns of each object's end (none:
+  // nothing) with this object, once: at its drop, or at its destruction when it was never
+  // dropped.
+  void tellDeletion(const OMLink* hook);
   // A property getter's answer in the result buffer: "%d" of the value, or a copy of the
   // text (null reads empty), cut to the buffer.
   static OMWord writeNumber(OMWord buffer, int value);
@@ -103,7 +108,8 @@ class OMScriptableObject : public OMLifetime {
   std::unique_ptr<OMLink> completionLink_;
   // Points at the class record's name; not a copy.
   const char* className_ = nullptr;
+  bool deletionTold_ = false;
 
   static int byNameCallFlag_;
-  static OMScriptableObject* current_;
+  static OMRef<OMScriptableObject> current_;
 };

@@ -16,9 +16,9 @@
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/rvar/DecimalNumber.h"
 
-OMTrinket* OMTrinket::focusHolder_ = nullptr;
-OMTrinket* OMTrinket::hovered_ = nullptr;
-OMTrinket* OMTrinket::flyGuard_ = nullptr;
+OMRef<OMTrinket> OMTrinket::focusHolder_;
+OMRef<OMTrinket> OMTrinket::hovered_;
+OMRef<OMTrinket> OMTrinket::flyGuard_;
 OMPoint OMTrinket::lastMousePoint_;
 int OMTrinket::defaultVisible_ = 1;
 int OMTrinket::confineDrags_ = 1;
@@ -111,12 +111,12 @@ void OMTrinket::leaveStage()
   for (auto& hook : hooks_)
     hook.reset();
   if (host_) host_->forgetTrinket(this);
-  if (hovered_ == this) {
+  if (hovered_.address() == this) {
     hovered_ = nullptr;
     showDefaultCursor();
     refreshHover();
   }
-  if (flyGuard_ == this) flyGuard_ = nullptr;
+  if (flyGuard_.address() == this) flyGuard_ = nullptr;
   purgeCollisionTrinket(reinterpret_cast<OMWord>(this));
 }
 
@@ -302,7 +302,7 @@ void OMTrinket::setAttribute(int code, int a, int b)
     case 4:
       if (visible_ && !a) {
         invalidate();
-        if (hovered_ == this) hovered_ = nullptr;
+        if (hovered_.address() == this) hovered_ = nullptr;
       } else if (!visible_ && a) {
         visible_ = a;
         markWholeDirty();
@@ -594,8 +594,7 @@ void OMTrinket::draw(bool whole)
     clipped = true;
   }
   // A paint that moves a part (a new frame refits it) may run a script's hover handler, which
-  // may drop this trinket.
-  const OMKeepAlive hold(this);
+  // may drop this trinket: it is then off the stage, and what is left here is its own.
   paint();
   if (clipped) canvas->setClipRegion(nullptr);
   dirty_[b].clear();
@@ -657,13 +656,13 @@ void OMTrinket::grabInput(int on, int withHover)
 
 void OMTrinket::setFocus()
 {
-  if (focusHolder_) focusHolder_->loseFocus();
+  if (OMTrinket* holder = focusHolder_.get()) holder->loseFocus();
   focusHolder_ = this;
 }
 
 void OMTrinket::loseFocus()
 {
-  if (focusHolder_ != this) return;
+  if (focusHolder_.address() != this) return;
   focusHolder_ = nullptr;
   callHook(focusLostHook);
 }

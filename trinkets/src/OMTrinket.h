@@ -158,8 +158,8 @@ class OMTrinket : public OMScriptableObject {
   void grabInput(int on, int withHover);
   void setFocus();
   void loseFocus();
-  bool hasFocus() const { return focusHolder_ == this; }
-  static OMTrinket* focusHolder() { return focusHolder_; }
+  bool hasFocus() const { return focusHolder_.address() == this; }
+  static OMTrinket* focusHolder() { return focusHolder_.get(); }
   int subclassWord() const { return subclassWord_; }
   void setSubclassWord(int word) { subclassWord_ = word; }
   void clearDragHysteresis();
@@ -183,9 +183,9 @@ class OMTrinket : public OMScriptableObject {
   static void setDefaultCursor(OMCursor* cursor, int applyNow);
   static OMCursor* defaultCursor() { return defaultCursor_; }
   // The trinket under the pointer, the trinket whose fly hook runs, the last mouse point.
-  static OMTrinket* hovered() { return hovered_; }
+  static OMTrinket* hovered() { return hovered_.get(); }
   static void setHovered(OMTrinket* trinket) { hovered_ = trinket; }
-  static OMTrinket* flyGuard() { return flyGuard_; }
+  static OMTrinket* flyGuard() { return flyGuard_.get(); }
   static void setFlyGuard(OMTrinket* trinket) { flyGuard_ = trinket; }
   static const OMPoint& lastMousePoint() { return lastMousePoint_; }
   static void setLastMousePoint(const OMPoint& point) { lastMousePoint_ = point; }
@@ -197,11 +197,10 @@ class OMTrinket : public OMScriptableObject {
   template <typename Part, typename Make>
   bool holdNewPart(std::unique_ptr<Part>& held, Make&& make)
   {
-    const OMKeepAlive alive(this);
     std::unique_ptr<Part> made = std::forward<Make>(make)();
-    if (alive.dropped()) return false;
+    if (isDropped()) return false;
     held = std::move(made);
-    return !alive.dropped();
+    return !isDropped();
   }
   // A dropped trinket leaves the stage at once, whatever its held code still does.
   void dropWhileHeld() override;
@@ -262,9 +261,9 @@ class OMTrinket : public OMScriptableObject {
   OMCursor* hoverCursor_;
   OMCursor* trackingCursor_;
 
-  static OMTrinket* focusHolder_;
-  static OMTrinket* hovered_;
-  static OMTrinket* flyGuard_;
+  static OMRef<OMTrinket> focusHolder_;
+  static OMRef<OMTrinket> hovered_;
+  static OMRef<OMTrinket> flyGuard_;
   static OMPoint lastMousePoint_;
   static int defaultVisible_;
   static int confineDrags_;

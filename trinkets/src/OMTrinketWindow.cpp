@@ -15,8 +15,8 @@
 #include "trinkets/src/OMScriptableObjectProperty.h"
 #include "trinkets/src/OMTrinket.h"
 
-OMTrinketWindow* OMTrinketWindow::mainHost_ = nullptr;
-OMTrinketWindow* OMTrinketWindow::running_ = nullptr;
+OMRef<OMTrinketWindow> OMTrinketWindow::mainHost_;
+OMRef<OMTrinketWindow> OMTrinketWindow::running_;
 OMTrinketWindow::EventRecord OMTrinketWindow::eventRecord_;
 
 namespace {
@@ -98,11 +98,11 @@ OMTrinketWindow::~OMTrinketWindow()
   if (doubleBuffered_ && canvas()) canvas()->detachBackBuffer(offscreen_.get());
   offscreen_.reset();
   background_.reset();
-  if (mainHost_ == this) {
+  if (mainHost_.address() == this) {
     mainHost_ = nullptr;
     if (mousePointFilter() == &addMainHostOrigin) setMousePointFilter(nullptr);
   }
-  if (running_ == this) running_ = nullptr;
+  if (running_.address() == this) running_ = nullptr;
 }
 
 OMWord OMTrinketWindow::frameTaskEntry()
@@ -119,7 +119,7 @@ void OMTrinketWindow::callLink(const std::unique_ptr<OMLink>& link, OMWord argum
 void OMTrinketWindow::frameStep()
 {
   if (noReentry_) {
-    if (running_ == this) return;
+    if (running_.address() == this) return;
     running_ = this;
   }
   ++frameDepth_;
@@ -133,7 +133,7 @@ void OMTrinketWindow::frameStep()
   }
   callLink(frameLinks_[frameEndLink]);
   --frameDepth_;
-  if (running_ == this) running_ = nullptr;
+  if (running_.address() == this) running_ = nullptr;
 }
 
 void OMTrinketWindow::redrawChanges()
@@ -379,7 +379,7 @@ OMTrinket* OMTrinketWindow::trinketAt(const OMPoint& point) const
 OMTrinket* OMTrinketWindow::hitTest(const OMPoint& point)
 {
   pressed_ = trinketAt(point);
-  return pressed_;
+  return pressed_.get();
 }
 
 void OMTrinketWindow::pause()
@@ -427,7 +427,7 @@ void OMTrinketWindow::widenZRange(int z)
 void OMTrinketWindow::forgetTrinket(OMTrinket* trinket)
 {
   trinkets_.remove(trinket);
-  if (pressed_ == trinket) pressed_ = nullptr;
+  if (pressed_.address() == trinket) pressed_ = nullptr;
 }
 
 void OMTrinketWindow::setFrameLink(int which, const OMLink* link)
@@ -535,17 +535,22 @@ bool OMTrinketWindow::layerTakes(int linkIndex, std::uint32_t flag, const OMPoin
   return true;
 }
 
+void OMTrinketWindow::setPressed(OMTrinket* trinket)
+{
+  pressed_ = trinket;
+}
+
 void OMTrinketWindow::trinketMouseDown(const OMPoint& point)
 {
   if (!pressed_) hitTest(point);
-  OMTrinket* hit = pressed_;
+  OMTrinket* hit = pressed_.get();
   if (!hit || (hit->flags() & OMTrinket::noMouseDown)) {
     pressed_ = nullptr;
     if (!layerTakes(OMDrawLayer::pressLink, OMTrinket::noMouseDown, point)) OMWindow::mouseDown();
   } else {
     hit->onMouseDown();
-    if (pressed_ == hit) hit->raise("mouseDown");
-    if (pressed_ == hit) {
+    if (pressed_.get() == hit) hit->raise("mouseDown");
+    if (pressed_.get() == hit) {
       if (!hit->isMovable()) {
         if (hit->inputMode() == OMTrinket::normal) pressed_ = nullptr;
       } else {
@@ -560,17 +565,17 @@ void OMTrinketWindow::trinketMouseDown(const OMPoint& point)
 
 void OMTrinketWindow::trinketMouseUp(const OMPoint& point)
 {
-  OMTrinket* hit = pressed_;
+  OMTrinket* hit = pressed_.get();
   if (!hit || (hit->flags() & OMTrinket::noMouseUp)) {
     if (!layerTakes(OMDrawLayer::releaseLink, OMTrinket::noMouseUp, point)) OMWindow::mouseUp();
   } else {
     // Each step may end the press, or destroy the trinket.
     hit->clearDragHysteresis();
-    if (pressed_ == hit && cursorHandling_) hit->showHoverCursor();
-    if (pressed_ == hit) hit->snapToGrid();
-    if (pressed_ == hit) hit->onMouseUp();
-    if (pressed_ == hit) hit->raise("mouseUp");
-    if (pressed_ == hit && hit->inputMode() == OMTrinket::dragging) {
+    if (pressed_.get() == hit && cursorHandling_) hit->showHoverCursor();
+    if (pressed_.get() == hit) hit->snapToGrid();
+    if (pressed_.get() == hit) hit->onMouseUp();
+    if (pressed_.get() == hit) hit->raise("mouseUp");
+    if (pressed_.get() == hit && hit->inputMode() == OMTrinket::dragging) {
       hit->setInputMode(OMTrinket::normal);
       pressed_ = nullptr;
     }
@@ -580,14 +585,15 @@ void OMTrinketWindow::trinketMouseUp(const OMPoint& point)
 
 void OMTrinketWindow::trinketDrag(const OMPoint& point)
 {
-  OMTrinket* hit = pressed_;
+  OMTrinket* hit = pressed_.get();
   if (hit && !(hit->flags() & OMTrinket::noDrag)) {
     const OMPoint last = OMTrinket::lastMousePoint();
     int dx = point.x - last.x;
     int dy = point.y - last.y;
     hit->onDrag();
-    if (pressed_ == hit && hit->isMovable()) hit->offset(dx, dy);
-    if (pressed_ == hit && hit->inputMode() == OMTrinket::holdingWithHover) updateHover(point, 0);
+    if (pressed_.get() == hit && hit->isMovable()) hit->offset(dx, dy);
+    if (pressed_.get() == hit && hit->inputMode() == OMTrinket::holdingWithHover)
+      updateHover(point, 0);
   } else {
     if (!layerTakes(OMDrawLayer::dragLink, OMTrinket::noDrag, point)) OMWindow::mouseMove();
     updateHover(point, 0);
@@ -598,7 +604,7 @@ void OMTrinketWindow::trinketDrag(const OMPoint& point)
 void OMTrinketWindow::trinketDoubleClick(const OMPoint& point)
 {
   if (!pressed_) hitTest(point);
-  OMTrinket* hit = pressed_;
+  OMTrinket* hit = pressed_.get();
   if (!hit || (hit->flags() & OMTrinket::noDoubleClick)) {
     pressed_ = nullptr;
     if (!layerTakes(OMDrawLayer::doubleClickLink, OMTrinket::noDoubleClick, point))
@@ -606,8 +612,8 @@ void OMTrinketWindow::trinketDoubleClick(const OMPoint& point)
     return;
   }
   hit->onDoubleClick();
-  if (pressed_ == hit) hit->raise("dblClick");
-  if (pressed_ == hit && hit->inputMode() == OMTrinket::normal) pressed_ = nullptr;
+  if (pressed_.get() == hit) hit->raise("dblClick");
+  if (pressed_.get() == hit && hit->inputMode() == OMTrinket::normal) pressed_ = nullptr;
 }
 
 void OMTrinketWindow::updateHover(const OMPoint& point, int force)

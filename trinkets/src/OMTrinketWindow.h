@@ -102,8 +102,8 @@ class OMTrinketWindow : public OMWindow {
   int lowestZ() const { return lowestZ_; }
   int highestZ() const { return highestZ_; }
   void widenZRange(int z);
-  OMTrinket* pressed() const { return pressed_; }
-  void setPressed(OMTrinket* trinket) { pressed_ = trinket; }
+  OMTrinket* pressed() const { return pressed_.get(); }
+  void setPressed(OMTrinket* trinket);
   // Called by a trinket's destructor.
   void forgetTrinket(OMTrinket* trinket);
 
@@ -144,7 +144,7 @@ class OMTrinketWindow : public OMWindow {
   OMLink* moveListener() const { return moveListener_.get(); }
   void setAfterPresentLink(const OMLink* link);
 
-  static OMTrinketWindow* mainHost() { return mainHost_; }
+  static OMTrinketWindow* mainHost() { return mainHost_.get(); }
   static EventRecord& eventRecord() { return eventRecord_; }
 
  private:
@@ -187,13 +187,13 @@ class OMTrinketWindow : public OMWindow {
   int inputDisabled_ = 0;
   int trinketInput_ = 1;
   int lowestZ_ = 0, highestZ_ = 0;
-  OMTrinket* pressed_ = nullptr;
+  OMRef<OMTrinket> pressed_;
   std::unique_ptr<OMLink> inputListener_;
   std::unique_ptr<OMLink> moveListener_;
   std::unique_ptr<OMLink> frameLinks_[frameLinkCount];
   std::uint32_t defaultFlags_ = 0;
 
-  static OMTrinketWindow* mainHost_;
-  static OMTrinketWindow* running_;
+  static OMRef<OMTrinketWindow> mainHost_;
+  static OMRef<OMTrinketWindow> running_;
   static EventRecord eventRecord_;
 };

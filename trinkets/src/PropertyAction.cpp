@@ -47,6 +47,8 @@ void PropertyAction::start()
 {
   Action::start();
   setValue();
+  // What it called may have dropped it (a clear of its own queue): it then ends with nothing.
+  if (isDropped()) return;
   finish();
 }
 

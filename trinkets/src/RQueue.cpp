@@ -59,7 +59,7 @@ void RQueue::start()
   rounds_ = 0;
   dropAwaitedStart();
   current_ = childList().first();
-  if (!current_) {
+  if (!current_.get()) {
     finish();
     return;
   }
@@ -98,12 +98,13 @@ Action* RQueue::childAfter(Action* child)
 
 bool RQueue::moveToNextChild()
 {
-  current_ = current_ ? childAfter(current_) : nullptr;
-  if (current_) return true;
+  Action* const at = current_.get();
+  current_ = at ? childAfter(at) : nullptr;
+  if (current_.get()) return true;
   if (repeatCount_ != -1 && rounds_ + 1 >= repeatCount_) return false;
   ++rounds_;
   current_ = childList().first();
-  return current_ != nullptr;
+  return current_.get() != nullptr;
 }
 
 void RQueue::startAtCursor()
@@ -118,16 +119,15 @@ void RQueue::startAtCursor()
 void RQueue::startCurrentChild()
 {
   startDue_ = false;
-  Action* child = current_;
+  Action* child = current_.get();
   if (!child) {
     // Its child was taken out while its start waited for a pass.
     finish();
     return;
   }
-  // A child's "finished" procedure may drop the queue.
-  const OMKeepAlive hold(this);
   child->start();
-  if (child->isActive()) roundAtOnce_ = false;
+  // A child's "finished" procedure may have dropped the queue.
+  if (!isDropped() && child->isActive()) roundAtOnce_ = false;
 }
 
 void RQueue::awaitNextPass()
@@ -146,9 +146,8 @@ void RQueue::awaitNextPass()
 OMWord RQueue::startAwaitedChild()
 {
   if (startDue_ && isActive()) {
-    const OMKeepAlive alive(this);
     startCurrentChild();
-    if (alive.dropped()) return 1;
+    if (isDropped()) return 1;
   }
   if (!startDue_ || !isActive()) dropAwaitedStart();
   return 1;
@@ -163,24 +162,23 @@ void RQueue::dropAwaitedStart()
 
 void RQueue::onRemove(Action* child)
 {
-  if (child == current_) current_ = nullptr;
+  if (child == current_.address()) current_ = nullptr;
 }
 
 void RQueue::halt()
 {
   bool haltedOne = false;
   const bool walked = walkHalt([&] {
-    const OMKeepAlive alive(this);
-    while (Action* child = current_) {
+    while (Action* child = current_.get()) {
       if (!child->isInterruptible()) break;
       child->halt();
-      if (alive.dropped()) return;
+      if (isDropped()) return;
       haltedOne = true;
       current_ = childAfter(child);
     }
   });
   if (!walked) return;
-  if (!current_) {
+  if (!current_.get()) {
     dropAwaitedStart();
     setActive(0);
     return;
@@ -191,21 +189,21 @@ void RQueue::halt()
 void RQueue::pause()
 {
   walkOnce([this] {
-    if (current_) current_->pause();
+    if (Action* child = current_.get()) child->pause();
   });
 }
 
 void RQueue::resume()
 {
   walkOnce([this] {
-    if (current_) current_->resume();
+    if (Action* child = current_.get()) child->resume();
   });
 }
 
 void RQueue::clear()
 {
   halt();
-  if (!current_) removeAll();
+  if (!current_.get()) removeAll();
 }
 
 OMWord RQueue::setRepeatCountMember(OMWord text)

@@ -34,7 +34,7 @@ class RQueue : public ActionContainer {
   // 0 is taken as 1.
   void setRepeatCount(int repeatCount);
   int rounds() const { return rounds_; }
-  Action* currentChild() const { return current_; }
+  Action* currentChild() const { return current_.get(); }
   // Halts, then removes every child when none is left running.
   void clear();
 
@@ -62,7 +62,7 @@ class RQueue : public ActionContainer {
   int repeatCount_;
   // The child at the queue's cursor, or none. Kept as the child itself, not as a list
   // position, so that removing children never leaves it pointing at a freed element.
-  Action* current_ = nullptr;
+  OMRef<Action> current_;
   // Whether every child of the running round so far ended inside its own start.
   bool roundAtOnce_ = false;
   // The child at the cursor waits for the task's pass to start.

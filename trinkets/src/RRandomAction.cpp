@@ -61,7 +61,7 @@ void RRandomAction::onAdd(Action* child)
 void RRandomAction::onRemove(Action* child)
 {
   pool_.remove(child);
-  if (child == current_) current_ = nullptr;
+  if (child == current_.address()) current_ = nullptr;
 }
 
 Action* RRandomAction::poolItemAt(int index)
@@ -79,12 +79,13 @@ void RRandomAction::start()
     finish();
     return;
   }
-  current_ = poolItemAt(std::rand() % pool_.count());
+  Action* const chosen = poolItemAt(std::rand() % pool_.count());
+  current_ = chosen;
   if (useAllBeforeRepeat_) {
-    pool_.remove(current_);
+    pool_.remove(chosen);
     if (pool_.isEmpty()) childList().forEach([this](Action* child) { pool_.add(child); });
   }
-  current_->start();
+  chosen->start();
 }
 
 void RRandomAction::childFinished()
@@ -97,8 +98,9 @@ void RRandomAction::childFinished()
 
 void RRandomAction::halt()
 {
-  if (!current_ || !current_->isInterruptible()) return;
-  if (!walkHalt([this] { current_->halt(); })) return;
+  Action* const child = current_.get();
+  if (!child || !child->isInterruptible()) return;
+  if (!walkHalt([child] { child->halt(); })) return;
   current_ = nullptr;
   setActive(0);
 }
@@ -106,14 +108,14 @@ void RRandomAction::halt()
 void RRandomAction::pause()
 {
   walkOnce([this] {
-    if (current_) current_->pause();
+    if (Action* child = current_.get()) child->pause();
   });
 }
 
 void RRandomAction::resume()
 {
   walkOnce([this] {
-    if (current_) current_->resume();
+    if (Action* child = current_.get()) child->resume();
   });
 }
 

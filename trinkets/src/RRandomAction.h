@@ -24,7 +24,7 @@ class RRandomAction : public ActionContainer {
   void onAdd(Action* child) override;
   void onRemove(Action* child) override;
 
-  Action* currentChild() const { return current_; }
+  Action* currentChild() const { return current_.get(); }
   int useAllBeforeRepeat() const { return useAllBeforeRepeat_; }
   void setUseAllBeforeRepeat(int flag) { useAllBeforeRepeat_ = flag; }
   int poolCount() const { return pool_.count(); }
@@ -37,7 +37,7 @@ class RRandomAction : public ActionContainer {
   OMWord setUseAllBeforeRepeatMember(OMWord text);
   OMWord getUseAllBeforeRepeat(OMWord buffer);
 
-  Action* current_ = nullptr;
+  OMRef<Action> current_;
   int useAllBeforeRepeat_;
   // The children not yet chosen in this cycle.
   OMList<Action> pool_;

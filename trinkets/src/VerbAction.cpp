@@ -56,6 +56,8 @@ void VerbAction::start()
 {
   Action::start();
   callVerb();
+  // What it called may have dropped it (a clear of its own queue): it then ends with nothing.
+  if (isDropped()) return;
   finish();
 }
 

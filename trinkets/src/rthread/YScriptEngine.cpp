@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/OMApp.h"
+#include "framework/OMLifetime.h"
 #include "framework/OMLinkToFct.h"
 #include "framework/OMTask.h"
 
@@ -145,6 +146,9 @@ void requestQuit()
 OMWord scriptTick(OMWord)
 {
   if (runningThreads.empty()) return 0;
+  // Straight from the pass, a script's statements hold nothing a drop takes: drops made by them
+  // go at once, as they always did; what their calls drop goes when each call returns.
+  const OMDispatchScope::SafeLevel safe;
   const std::uint32_t now = timeGetTime();
   if (!tickStarted) {
     tickStarted = true;

@@ -276,7 +276,9 @@ bool YThread::enterRecord(const eventRecord& record)
     } else if (record.kind == eventRecord::idle) {
       receiver->setText("idle");
     } else {
-      receiver->setObject(record.receiver ? record.receiver : OMScriptableObject::current());
+      // A class-level connection's event is the current object's; a dropped receiver is none.
+      receiver->setObject(record.receiver.address() ? record.receiver.get()
+                                                    : OMScriptableObject::current());
     }
   }
   messageDepth_ = 0;
@@ -799,6 +801,7 @@ void YThread::doAssign(const std::uint16_t* run)
       return;
     }
     // Making the copy may run a script that drops the original.
+    const OMDispatchScope call;
     const OMKeepAlive hold(object);
     std::unique_ptr<OMScriptableObject> copy = object->clone();
     destination->setObject(copy.release());
@@ -845,6 +848,7 @@ void YThread::assignExpression(YVariable& destination, YVariable& expression)
     if (destination.followed()->sharing != 0) {
       destination.setObject(object);
     } else {
+      const OMDispatchScope call;
       const OMKeepAlive hold(object);
       destination.setObject(object->clone().release());
     }
@@ -963,6 +967,8 @@ void YThread::doGlobalFunction(const std::uint16_t* run)
     YVariable* argument = operandVariable(run, k);
     pushScriptArg(argument ? argument->followed()->getText() : "");
   }
+  // The function may drop objects whose code it goes on to run.
+  const OMDispatchScope call;
   callScriptFunction(*function);
 }
 
@@ -1092,6 +1098,7 @@ void YThread::doSet(const std::uint16_t* run)
   YVariable* value = operandVariable(run, count - 1);
   const char* valueText = textOf(value ? value->followed() : nullptr);
   // A setter may run a script that drops the object.
+  const OMDispatchScope call;
   const OMKeepAlive hold(object);
   if (valueText[0] == '+') {
     eventRecord record;
@@ -1136,6 +1143,7 @@ void YThread::doGet(const std::uint16_t* run)
       found = true;
     }
   } else if (OMScriptableObject* object = holder->getObject()) {
+    const OMDispatchScope call;
     const OMKeepAlive hold(object);
     const char* text = object->getProperty(propertyName.c_str());
     found = text != nullptr;
@@ -1160,6 +1168,7 @@ void YThread::doPlay(const std::uint16_t* run)
   OMScriptableObject* object = holder ? holder->getObject() : nullptr;
   if (!object) return;
   // The method may run a script that drops the object before its wait is set right.
+  const OMDispatchScope call;
   const OMKeepAlive hold(object);
   clearScriptArgs();
   const int count = runLength(run);

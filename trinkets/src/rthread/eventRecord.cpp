@@ -38,7 +38,7 @@ void deleteEventRecord(eventRecord* record)
 void removeEventRecords(const OMScriptableObject* object, const char* event)
 {
   for (auto it = records.begin(); it != records.end();) {
-    if ((*it)->receiver == object && (!event || (*it)->event == event)) {
+    if ((*it)->receiver.address() == object && (!event || (*it)->event == event)) {
       it = records.erase(it);
       if (event) return;
     } else {
@@ -65,7 +65,7 @@ int eventRecordCount()
 const char* messageNameOf(const OMScriptableObject* object)
 {
   for (const auto& record : records) {
-    if (record->receiver == object && record->kind == eventRecord::message) {
+    if (object && record->receiver.get() == object && record->kind == eventRecord::message) {
       return record->messageName.c_str();
     }
   }

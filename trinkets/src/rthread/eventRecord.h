@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/OMLifetime.h"
+
 class OMScriptableObject;
 class YThread;
 
@@ -13,8 +15,9 @@ struct eventRecord {
 
   // The first instruction to run.
   std::int32_t procedure = 0;
-  // The object whose event it is; none for a class-level connection.
-  OMScriptableObject* receiver = nullptr;
+  // The object whose event it is; none for a class-level connection. It reads as none once
+  // the object is dropped.
+  OMRef<OMScriptableObject> receiver;
   // The name of the variable through which the object was connected.
   std::string messageName;
   std::string event;

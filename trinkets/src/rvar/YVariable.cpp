@@ -308,6 +308,7 @@ void YVariable::copyFrom(YVariable& source)
     }
     if (from->sharing == 0 && to->sharing == 0) {
       // Making the copy may run a script that drops the original.
+      const OMDispatchScope call;
       const OMKeepAlive hold(from->objectValue);
       std::unique_ptr<OMScriptableObject> copy = from->objectValue->clone();
       to->setObject(copy.release());

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/OMLifetime.h"
 #include "trinkets/src/rvar/YVariable.h"
 
 class OMScriptableObject;
@@ -78,7 +79,7 @@ class YVariableTable {
   const char* nextProcedureName();
   const char* firstVariableName(YVariable::Type type);
   const char* nextVariableName();
-  OMScriptableObject* lastEnumeratedObject() const { return lastEnumeratedObject_; }
+  OMScriptableObject* lastEnumeratedObject() const { return lastEnumeratedObject_.get(); }
   const char* firstInstance(int baseIndex);
   const char* nextInstance();
 
@@ -112,7 +113,7 @@ class YVariableTable {
   std::unordered_map<std::string, InstanceInfo> instancesByBase_;
   int walkIndex_ = 0;
   YVariable::Type walkType_ = YVariable::typeEmpty;
-  OMScriptableObject* lastEnumeratedObject_ = nullptr;
+  OMRef<OMScriptableObject> lastEnumeratedObject_;
 };
 
 extern YVariableTable scriptVariables;
