@@ -223,6 +223,37 @@ TEST_F(ArcadeTest, LineCarriesItsMembers)
   EXPECT_EQ(newLines(), (Lines{"finished"}));
 }
 
+// A group that the line moves under the pointer (its rectangle is refitted), whose "flyOn"
+// handler adds a member to the line or cleans it: the move goes on with the line as the
+// handler left it, and the line ends.
+TEST_F(ArcadeTest, AHoverHandlerMayChangeTheLineThatMovesItsTrinket)
+{
+  shellStage()->setHoverOnMoveOnly(0);
+  host.moveMouse(65, 37);
+  settle();
+  const struct {
+    const char* change;
+    bool movesOn;
+  } changes[] = {{"play l addTrinket \"n\" 0 0 3", true}, {"play l clean", false}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    run("p=RAnimation 0 0 60\rm=OMMultiTrinket\rplay m addTrinket \"p\" 1 1\r"
+        "n=RAnimation 0 0 60\rl=RLine 0 0 100 50 1000\r"
+        "play l addTrinket \"m\" 10 10 3\rset m flyOn change\rset l finished fin\r"
+        "play l start\rset m touchy 1\r",
+        std::string("procedure change\r[\r  say met\r  ") + c.change +
+            "\r]\rprocedure fin\r[\r  say finished\r]\r");
+    passes(60, 10);
+    EXPECT_EQ(newLines(), Lines{"met"});
+    const OMPoint met = at("m");
+    passes(39, 10);
+    EXPECT_EQ(at("m"), c.movesOn ? OMPoint(109, 59) : met);
+    passes(5, 10);
+    EXPECT_EQ(newLines(), Lines{"finished"});
+    run("drop l\rdrop m\rdrop n\rdrop p\r");
+  }
+}
+
 // A ball falls 1 px/ms from (100, 100) in a box whose bottom wall is at 290; it steps only
 // after more than 20 ms, so 10 ms passes step it every 30 ms.
 TEST_F(ArcadeTest, BallStepsBouncesAndLosesLives)
