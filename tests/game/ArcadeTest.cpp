@@ -436,6 +436,34 @@ TEST_F(ActorTest, FidgetsAndPlayedAnimations)
   EXPECT_EQ(newLines(), (Lines{"-1"}));
 }
 
+// A hover handler that plays another animation while "playAnim" puts the actor under the pointer:
+// the other one takes over, and the one it replaced is touched no more. The member is called as
+// a link calls it, outside a script's call, so that the handler's event comes.
+TEST_F(ActorTest, AHoverHandlerMayReplaceTheAnimationBeingPlayed)
+{
+  shellStage()->setHoverOnMoveOnly(0);
+  host.moveMouse(310, 110);
+  settle();
+  makeActor(5, 1);
+  run("set a flyOn swap\rset a animDone done\r",
+      "procedure swap\r[\r  say swapped\r  play a playAnim 64 0 0\r]\r"
+      "procedure done\r[\r  say animDone\r]\r");
+  newLines();
+  clearScriptArgs();
+  for (const char* argument : {"63", "200", "0"})
+    pushScriptArg(argument);
+  actor()->findMember("playAnim")->invoke();
+  EXPECT_EQ(newLines(), Lines{"swapped"});
+  EXPECT_EQ(actor()->currentKey(), 6);
+  OMAnimation* shown = actor()->animationOf(6);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(OMPoint(shown->x(), shown->y()), OMPoint(300, 100));
+  passes(50, 10);
+  EXPECT_EQ(newLines(), Lines{"animDone"});
+  EXPECT_EQ(actor()->currentKey(), 0);
+}
+
 // Keys and background clicks still reach the scene port through one actor or two, dropped in
 // either order; at the end the stage's own links are back.
 TEST_F(ActorTest, LinksPassOnAndComeBack)
