@@ -464,6 +464,33 @@ TEST_F(ActorTest, AHoverHandlerMayReplaceTheAnimationBeingPlayed)
   EXPECT_EQ(actor()->currentKey(), 0);
 }
 
+// An object dropped by the handler of an event that the stage's step raises leaves the screen
+// in that step's redraw: its animations go with it at once, not when its memory goes.
+TEST_F(ActorTest, ADropInsideTheStagesStepLeavesTheScreenInThatPass)
+{
+  const struct {
+    const char* what;
+    const char* made;
+  } rows[] = {
+      {"a ball that has no life left", "o=RBouncingBall 60 100 100 100 200 100\r"
+                                       "set o boundingBox 0 0 640 300\rset o finished gone\r"},
+      {"an actor whose played animation ended",
+       "o=RArcadeAO 62 100 100 5 5\rset o animDone gone\rplay o playAnim 68 0 0\r"},
+  };
+  run("DisplayScreen\r");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    run(row.made, "procedure gone\r[\r  say gone\r  drop o\r]\r");
+    newLines();
+    int pass = 0;
+    for (; pass < 100 && newLines().empty(); ++pass)
+      passes(1, 10);
+    ASSERT_LT(pass, 100);
+    EXPECT_EQ(trinket("o"), nullptr);
+    EXPECT_EQ(pixelsOtherThan(globalfn::sceneColour), 0);
+  }
+}
+
 // Keys and background clicks still reach the scene port through one actor or two, dropped in
 // either order; at the end the stage's own links are back.
 TEST_F(ActorTest, LinksPassOnAndComeBack)
