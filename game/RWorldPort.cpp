@@ -96,6 +96,12 @@ RWorldPort::~RWorldPort()
   state().ports.remove(this);
 }
 
+void RWorldPort::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  state().ports.remove(this);
+}
+
 std::unique_ptr<OMScriptableObject> RWorldPort::create()
 {
   return std::make_unique<RWorldPort>();
