@@ -43,6 +43,7 @@ bool OMIStreamFile::holdLoadedFile()
   if (!held || !held->data()) return false;
   // The entry stays while the stream reads from it.
   heldFile_ = held;
+  heldFileHold_ = std::make_unique<OMKeepAlive>(held);
   heldFile_->addUse();
   fromCache_ = true;
   recordBuffer(-1, nullptr);
@@ -57,7 +58,7 @@ bool OMIStreamFile::holdLoadedFile()
 OMIStreamFile::~OMIStreamFile()
 {
   unload();
-  if (heldFile_) heldFile_->dropUse();
+  if (heldFile_ && !heldFileHold_->dropped()) heldFile_->dropUse();
   OMQueriedFile& record = OMQueriedFile::record();
   OMCachedFile* const entry = cacheEntry();
   const bool lastReference = !entry || entry->refCount() <= 1;

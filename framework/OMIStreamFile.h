@@ -41,5 +41,8 @@ class OMIStreamFile final : public OMIStream {
   // uncached by name meanwhile.
   std::unique_ptr<OMKeepAlive> cacheHold_;
   OMLoadedFile* heldFile_ = nullptr;
+  // The loader's bytes stay for as long as the stream hands them out, even when the file is
+  // unloaded meanwhile.
+  std::unique_ptr<OMKeepAlive> heldFileHold_;
   std::int32_t requestedBlockSize_ = 0;
 };
