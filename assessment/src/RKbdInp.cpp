@@ -21,12 +21,12 @@ constexpr std::array<const char*, 27> namedKeys = {
     "Left",      "Up",  "Right", "Down",  "Insert", "Delete", "F1",       "F2",  "F3",
     "F4",        "F5",  "F6",    "F7",    "F8",     "F9",     "F10",      "F11", "F12"};
 
-OMWindow* listenWindow = nullptr;
+OMRef<OMWindow> listenWindow;
 
 // The live objects in the order they took the key link.
-std::vector<RKbdInp*>& chain()
+std::vector<OMRef<RKbdInp>>& chain()
 {
-  static std::vector<RKbdInp*> objects;
+  static std::vector<OMRef<RKbdInp>> objects;
   return objects;
 }
 
@@ -44,8 +44,21 @@ RKbdInp::RKbdInp(const RKbdInp& other) : OMScriptableObject(other)
 
 RKbdInp::~RKbdInp()
 {
+  leaveChain();
+}
+
+void RKbdInp::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  leaveChain();
+}
+
+void RKbdInp::leaveChain()
+{
   auto& objects = chain();
-  const auto self = std::find(objects.begin(), objects.end(), this);
+  const auto self =
+      std::find_if(objects.begin(), objects.end(),
+                   [this](const OMRef<RKbdInp>& each) { return each.address() == this; });
   if (self == objects.end()) return;
   if (self + 1 == objects.end()) {
     // The newest: the window gets back what this one found.
@@ -65,7 +78,7 @@ void RKbdInp::listen()
   // later (the event source does) never names an object that is gone.
   const OMLinkToFct link(&RKbdInp::keyEntry);
   listenWindow->setKeyDownLink(&link);
-  chain().push_back(this);
+  chain().emplace_back(this);
 }
 
 std::unique_ptr<OMScriptableObject> RKbdInp::create()
@@ -75,7 +88,7 @@ std::unique_ptr<OMScriptableObject> RKbdInp::create()
 
 void RKbdInp::setListenWindow(OMWindow* window)
 {
-  listenWindow = window;
+  listenWindow = OMRef<OMWindow>(window);
   if (!window) chain().clear();
 }
 
@@ -95,7 +108,8 @@ void RKbdInp::registerMembers()
 OMWord RKbdInp::keyEntry(OMWord)
 {
   const auto& objects = chain();
-  return objects.empty() ? 0 : objects.back()->keyArrived();
+  RKbdInp* newest = objects.empty() ? nullptr : objects.back().get();
+  return newest ? newest->keyArrived() : 0;
 }
 
 OMWord RKbdInp::keyArrived()

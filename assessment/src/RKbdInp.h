@@ -28,8 +28,13 @@ class RKbdInp : public OMScriptableObject {
   // The name of a key code, with "Ctrl-" when Ctrl was held.
   static void keyName(std::uint32_t code, bool control, char* buffer, std::size_t size);
 
+ protected:
+  // The object leaves the chain of listeners at once.
+  void dropWhileHeld() override;
+
  private:
   void listen();
+  void leaveChain();
   // The stage's key link: the newest object takes the key.
   static OMWord keyEntry(OMWord);
   OMWord keyArrived();
