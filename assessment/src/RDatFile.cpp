@@ -36,15 +36,15 @@ constexpr std::size_t countSize = 4;
 constexpr int arrayRow = 30;
 constexpr int bonusTicketBit = 0x4000;
 
-std::vector<RDatFile*>& liveFiles()
+std::vector<OMRef<RDatFile>>& liveFiles()
 {
-  static std::vector<RDatFile*> files;
+  static std::vector<OMRef<RDatFile>> files;
   return files;
 }
 
-RDatFile*& registeredFile()
+OMRef<RDatFile>& registeredFile()
 {
-  static RDatFile* file = nullptr;
+  static OMRef<RDatFile> file;
   return file;
 }
 
@@ -99,7 +99,8 @@ std::size_t recordsResumeAt(const unsigned char* bytes, std::size_t size, std::s
 // Where the first record lies: after the count, or at the start of a file that lost its count.
 std::size_t firstRecordAt(const unsigned char* bytes, std::size_t size)
 {
-  const bool countLost = (size - countSize) % RData::recordSize != 0 && size % RData::recordSize == 0;
+  const bool countLost =
+      (size - countSize) % RData::recordSize != 0 && size % RData::recordSize == 0;
   return countLost && wholeRecordsFrom(bytes, size, 0) > wholeRecordsFrom(bytes, size, countSize)
              ? 0
              : countSize;
@@ -170,14 +171,28 @@ RDatFile::RDatFile(int slotCount, const char* fileName)
   for (const char* c = fileName ? fileName : ""; *c; ++c)
     fileName_ += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
   load();
-  liveFiles().push_back(this);
+  liveFiles().emplace_back(this);
 }
 
 RDatFile::~RDatFile()
 {
+  release();
+}
+
+void RDatFile::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  release();
+}
+
+void RDatFile::release()
+{
+  if (released_) return;
+  released_ = true;
   save();
-  std::erase(liveFiles(), this);
-  if (registeredFile() == this) registeredFile() = nullptr;
+  std::erase_if(liveFiles(),
+                [this](const OMRef<RDatFile>& file) { return file.address() == this; });
+  if (registeredFile().address() == this) registeredFile() = OMRef<RDatFile>();
 }
 
 std::unique_ptr<OMScriptableObject> RDatFile::create()
@@ -491,7 +506,8 @@ void RDatFile::keepDamagedFile()
   if (!kept.empty()) {
     filereport::report(fileName_,
                        "it is damaged; what could be read of it is used, and the file as it "
-                       "was is kept as " + filereport::named(kept),
+                       "was is kept as " +
+                           filereport::named(kept),
                        "Keep that copy: it holds whatever is missing");
     return;
   }
@@ -602,9 +618,12 @@ bool RDatFile::save()
     bytes.insert(bytes.end(), record, record + sizeof record);
   }
   std::string whyNot;
-  const bool saved = saveFileSafely(fileName_, siblingName(".TMP"), [&](std::FILE* out) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  }, &whyNot);
+  const bool saved = saveFileSafely(
+      fileName_, siblingName(".TMP"),
+      [&](std::FILE* out) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+      },
+      &whyNot);
   if (!saved) {
     filereport::report(fileName_,
                        "it could not be saved (" + whyNot +
@@ -621,13 +640,13 @@ bool RDatFile::save()
 
 void RDatFile::saveAll()
 {
-  for (RDatFile* file : liveFiles())
-    file->save();
+  for (const OMRef<RDatFile>& file : liveFiles())
+    if (file) file->save();
 }
 
 RDatFile* RDatFile::registered()
 {
-  return registeredFile();
+  return registeredFile().get();
 }
 
 OMWord RDatFile::getVar(OMWord buffer)
@@ -781,6 +800,6 @@ OMWord RDatFile::writeMRDataMember()
 
 OMWord RDatFile::registerUserMember()
 {
-  registeredFile() = this;
+  registeredFile() = OMRef<RDatFile>(this);
   return 1;
 }
