@@ -78,6 +78,12 @@ RDitty::~RDitty()
   release();
 }
 
+void RDitty::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  release();
+}
+
 std::unique_ptr<OMScriptableObject> RDitty::create()
 {
   return std::make_unique<RDitty>(popScriptArg());
@@ -226,9 +232,8 @@ void RDitty::playSingle(const std::string& name, const char* volume, const char*
     remaining_ = 0;
   }
   if (std::atoi(hold)) hold_ = true;
-  const OMKeepAlive alive(this);
   const bool started = startName(name);
-  if (!alive.dropped()) status_ = started ? playingSingle : stopped;
+  if (!isDropped()) status_ = started ? playingSingle : stopped;
 }
 
 void RDitty::readList()
@@ -260,9 +265,8 @@ void RDitty::playAlbum()
   if (status_ != stopped) return;
   releaseChannel(channel());
   nextEntry_ = 1;
-  const OMKeepAlive alive(this);
   const bool started = startName(listEntry(0));
-  if (!alive.dropped()) status_ = started ? playingAlbum : stopped;
+  if (!isDropped()) status_ = started ? playingAlbum : stopped;
 }
 
 void RDitty::playRandom()
@@ -279,9 +283,8 @@ void RDitty::playRandom()
   } while (anyOther && pick == lastName_);
   lastName_ = pick;
   releaseChannel(channel());
-  const OMKeepAlive alive(this);
   const bool started = startName(pick);
-  if (!alive.dropped()) status_ = started ? playingSingle : stopped;
+  if (!isDropped()) status_ = started ? playingSingle : stopped;
 }
 
 void RDitty::playResource(const char* type, int id, const char* repeat)
@@ -289,9 +292,8 @@ void RDitty::playResource(const char* type, int id, const char* repeat)
   sourceKind_ = resources;
   resourceType_ = kept(type, typeLimit);
   const std::string name = std::to_string(id);
-  const OMKeepAlive alive(this);
   playSingle(name, "", repeat ? repeat : "", "");
-  if (!alive.dropped()) sourceKind_ = waveFiles;
+  if (!isDropped()) sourceKind_ = waveFiles;
 }
 
 void RDitty::stop()
@@ -338,7 +340,6 @@ OMWord RDitty::onStarted()
 OMWord RDitty::onFinished()
 {
   ++retired().reporting;
-  const OMKeepAlive alive(this);
   if (status_ == playingSingle) {
     // The mixer has played every loop when it reports the end, so a counted repeat is done.
     const int repeat = channel().repeat;
@@ -352,7 +353,7 @@ OMWord RDitty::onFinished()
     const std::string next = listEntry(nextEntry_++);
     const bool started = !next.empty() && startName(next);
     // An entry that is not there reports the end at once, and its handler may drop the player.
-    if (alive.dropped()) {
+    if (isDropped()) {
       --retired().reporting;
       return 0;
     }
@@ -414,9 +415,8 @@ OMWord RDitty::resSingleMember()
   const std::string volume = popScriptArg();
   const std::string repeat = popScriptArg();
   const std::string hold = popScriptArg();
-  const OMKeepAlive alive(this);
   playSingle(name, volume.c_str(), repeat.c_str(), hold.c_str());
-  if (!alive.dropped()) sourceKind_ = waveFiles;
+  if (!isDropped()) sourceKind_ = waveFiles;
   return 1;
 }
 
