@@ -33,15 +33,14 @@ constexpr int closePaletteId = 4041;
 
 struct Shell {
   std::unique_ptr<OMApp> app;
-  // Deleted through the trinket window's virtual destructor.
-  OMStageWindow* stage = nullptr;
+  std::unique_ptr<OMStageWindow> stage;
   int depth = 16;
   // The movie a close request froze (not owned), or null.
   ShellMovie* frozenMovie = nullptr;
   std::unique_ptr<ShellMovie> exitMovie;
   bool exitMovieEnded = false;
   // Shown over a frozen movie at 8 bits per pixel; made once, kept until the stage goes.
-  OMAnimation* closeStill = nullptr;
+  std::unique_ptr<OMAnimation> closeStill;
   OMRGBColor savedPalette[256];
   std::unique_ptr<OMCursor> busyCursor;
   std::unique_ptr<OMTask> paintTask;
@@ -112,7 +111,7 @@ OMWord restoreStagePaint(OMWord)
 {
   Shell& s = shell();
   if (s.stage) {
-    const OMLinkToObj<OMStageWindow> paint(s.stage, &OMStageWindow::paintHandler);
+    const OMLinkToObj<OMStageWindow> paint(s.stage.get(), &OMStageWindow::paintHandler);
     s.stage->setPaintLink(&paint);
   }
   dropPaintTask();
@@ -137,8 +136,8 @@ void freezeMovie(ShellMovie* movie)
   if (!s.closeStill) {
     std::unique_ptr<OMIStream> resource = OMAnimation::animationResolver(closeStillId);
     if (!resource) return;
-    s.closeStill =
-        new OMAnimation(std::move(resource), OMTrinket::noPosition, OMTrinket::noPosition, s.stage);
+    s.closeStill = std::make_unique<OMAnimation>(std::move(resource), OMTrinket::noPosition,
+                                                 OMTrinket::noPosition, s.stage.get());
   }
   s.closeStill->start();
   s.closeStill->setZ(topDepth - 1);
@@ -168,7 +167,7 @@ OMApp* shellApp()
 
 OMStageWindow* shellStage()
 {
-  return shell().stage;
+  return shell().stage.get();
 }
 
 void createMainWindow(int mode)
@@ -180,7 +179,8 @@ void createMainWindow(int mode)
   s.depth = getScreenDepth();
   const OMRect rect((width - stageWidth) / 2, (height - stageHeight) / 2, (width + stageWidth) / 2,
                     (height + stageHeight) / 2);
-  s.stage = new OMStageWindow(rect, nullptr, nullptr, 0, stageWidth, stageHeight, s.depth, 0);
+  s.stage = std::make_unique<OMStageWindow>(rect, nullptr, nullptr, 0, stageWidth, stageHeight,
+                                            s.depth, 0);
   s.stage->setDoubleClicksDisabled(1);
   s.stage->setNoReentry(1);
   s.stage->setHoverOnMoveOnly(1);
@@ -202,7 +202,7 @@ void createMainWindow(int mode)
   const OMLinkToFct beatCheck(&onBeatCheck), beatDone(&onBeatDone);
   s.stage->setFrameLink(OMTrinketWindow::beforeTimeLink, &beatCheck);
   s.stage->setFrameLink(OMTrinketWindow::afterTimeLink, &beatDone);
-  installStageMouseListener(s.stage);
+  installStageMouseListener(s.stage.get());
   setMovieOpenFlags(256);
 }
 
@@ -213,12 +213,10 @@ void destroyMainWindow()
   dropPaintTask();
   s.exitMovie.reset();
   s.frozenMovie = nullptr;
-  delete s.closeStill;
-  s.closeStill = nullptr;
+  s.closeStill.reset();
   s.busyCursor.reset();
   installStageMouseListener(nullptr);
-  delete s.stage;
-  s.stage = nullptr;
+  s.stage.reset();
   s.app.reset();
   // Animations outside the game step on every pass again.
   OMAnimation::animationTickGate = 1;

@@ -17,9 +17,9 @@ const OMRect clueArea(378, 412, 613, 465);
 void playFromStart(OMAnimation* animation)
 {
   // The first frame moves the picture: a hover handler may drop the bezel, and it with it.
-  const OMKeepAlive hold(animation);
+  const OMRef<OMAnimation> kept(animation);
   animation->rewind();
-  animation->restartTiming();
+  if (kept) animation->restartTiming();
 }
 
 }  // namespace
@@ -47,6 +47,14 @@ BezelItem::~BezelItem()
   text_.reset();
   if (font_)
     if (RText::FontReleaseHook release = RText::releaseFontHook()) release(font_);
+}
+
+void BezelItem::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  dropInPlace(text_.get());
+  dropInPlace(lower_.get());
+  dropInPlace(rise_.get());
 }
 
 std::unique_ptr<OMAnimation> BezelItem::makeAnimation(int id)

@@ -49,6 +49,10 @@ class BezelItem : public OMTrinket {
   OMWord keyPressed();
   OMWord keyLetGo();
 
+ protected:
+  // The animations and the clue leave the stage with the item.
+  void dropWhileHeld() override;
+
  private:
   std::unique_ptr<OMAnimation> makeAnimation(int id);
 

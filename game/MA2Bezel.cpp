@@ -42,9 +42,24 @@ MA2Bezel::MA2Bezel(int upThreshold, OMTrinketWindow* host)
 
 MA2Bezel::~MA2Bezel()
 {
-  if (maze_ && maze_->bezel() == this) maze_->forgetBezel();
+  release();
   items_.clear();
   taken_.clear();
+}
+
+void MA2Bezel::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  release();
+}
+
+void MA2Bezel::release()
+{
+  if (released_) return;
+  released_ = true;
+  for (const auto* list : {&items_, &taken_})
+    for (const auto& item : *list)
+      dropInPlace(item.get());
 }
 
 std::unique_ptr<OMScriptableObject> MA2Bezel::create()
@@ -66,23 +81,21 @@ std::uint32_t MA2Bezel::clock() const
 
 bool MA2Bezel::raiseAlive(const char* event)
 {
-  const OMKeepAlive alive(this);
   OMScriptableObject::raise(event);
-  return !alive.dropped();
+  return !isDropped();
 }
 
-// Each item's step; the walk ends when a handler ended the bezel. Items are walked by index:
-// a step may move an item to the other list.
+// Each item's step; the walk ends when a handler ended the bezel. The items are walked as they
+// were: a step may move an item to the other list.
 template <typename Step>
 void MA2Bezel::forEachItem(Step step)
 {
-  const OMKeepAlive alive(this);
-  std::vector<BezelItem*> walked;
+  std::vector<OMRef<BezelItem>> walked;
   for (const auto& item : items_)
-    walked.push_back(item.get());
-  for (BezelItem* item : walked) {
-    if (alive.dropped()) return;
-    step(*item);
+    walked.emplace_back(item.get());
+  for (const OMRef<BezelItem>& item : walked) {
+    if (isDropped()) return;
+    if (item) step(*item.get());
   }
 }
 
@@ -98,7 +111,7 @@ OMWord MA2Bezel::addItemMember()
 
 void MA2Bezel::addItem(int number, const char* kind, int riseId, int lowerId)
 {
-  auto item = std::make_unique<BezelItem>(*this, number, riseId, lowerId, host_);
+  auto item = std::make_unique<BezelItem>(*this, number, riseId, lowerId, host_.get());
   if (item->lowerAnimation()) downThreshold_ = std::min(downThreshold_, item->top());
   OMAnimation* lower = item->lowerAnimation();
   if (std::strcmp(kind, "key") == 0 && lower) {
@@ -120,7 +133,7 @@ void MA2Bezel::addItem(int number, const char* kind, int riseId, int lowerId)
     item->setTouchyWhenUp();
   } else if (std::strcmp(kind, "clue") == 0 && maze_) {
     item->makeClueDisplay(maze_->currentClue());
-    clueItem_ = item.get();
+    clueItem_ = OMRef<BezelItem>(item.get());
   }
   items_.push_back(std::move(item));
 }
@@ -144,9 +157,8 @@ void MA2Bezel::update(int cursorY)
     if (cursorY >= upThreshold_ && !locked_) {
       state_ = rising;
       // An item without a rise is up at once, and "endUp" may end the bezel.
-      const OMKeepAlive alive(this);
       forEachItem([](BezelItem& item) { item.startRising(); });
-      if (!alive.dropped()) raiseAlive("beginUp");
+      if (!isDropped()) raiseAlive("beginUp");
     }
   } else if (state_ == up && (locked_ || (cursorY < downThreshold_ && !heldUp_))) {
     state_ = lowering;
@@ -166,13 +178,17 @@ void MA2Bezel::setState(int state)
 void MA2Bezel::raise()
 {
   if (state_ == up) return;
-  const OMKeepAlive alive(this);
   if (state_ != down) forEachItem([](BezelItem& item) { item.lowerFinished(); });
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   heldUp_ = 1;
   state_ = rising;
   forEachItem([](BezelItem& item) { item.startRising(); });
-  if (!alive.dropped()) raiseAlive("beginUp");
+  if (!isDropped()) raiseAlive("beginUp");
+}
+
+void MA2Bezel::setMaze(MA2Maze* maze)
+{
+  maze_ = OMRef<MA2Maze>(maze);
 }
 
 void MA2Bezel::holdFor(int seconds)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMWord.h"
 #include "trinkets/src/OMScriptableObject.h"
 
@@ -33,12 +34,12 @@ class MA2Bezel : public OMScriptableObject {
   void holdFor(int seconds);
   void dropHold();
   void showClue(const char* clue);
-  void setMaze(MA2Maze* maze) { maze_ = maze; }
-  void forgetMaze(MA2Maze* maze)
+  void setMaze(MA2Maze* maze);
+  void forgetMaze(const MA2Maze* maze)
   {
-    if (maze_ == maze) maze_ = nullptr;
+    if (maze_.address() == maze) maze_ = OMRef<MA2Maze>();
   }
-  MA2Maze* maze() const { return maze_; }
+  MA2Maze* maze() const { return maze_.get(); }
 
   // The items' calls.
   void setState(int state);
@@ -55,7 +56,12 @@ class MA2Bezel : public OMScriptableObject {
   const std::vector<std::unique_ptr<BezelItem>>& items() const { return items_; }
   const std::vector<std::unique_ptr<BezelItem>>& taken() const { return taken_; }
 
+ protected:
+  // The items leave the stage with the bezel.
+  void dropWhileHeld() override;
+
  private:
+  void release();
   OMWord addItemMember();
   std::uint32_t clock() const;
   // False when a handler ended the bezel.
@@ -63,15 +69,17 @@ class MA2Bezel : public OMScriptableObject {
   template <typename Step>
   void forEachItem(Step step);
 
-  OMTrinketWindow* host_;
+  OMRef<OMTrinketWindow> host_;
   std::vector<std::unique_ptr<BezelItem>> items_;
   std::vector<std::unique_ptr<BezelItem>> taken_;
   int upThreshold_;
   int downThreshold_;
   int state_ = down;
-  MA2Maze* maze_ = nullptr;
+  // The maze that set this bezel last; not owned.
+  OMRef<MA2Maze> maze_;
   int heldUp_ = 0;
   int locked_ = 0;
   std::uint32_t holdUntil_ = 0;
-  BezelItem* clueItem_ = nullptr;
+  OMRef<BezelItem> clueItem_;
+  bool released_ = false;
 };

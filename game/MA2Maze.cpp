@@ -66,9 +66,9 @@ int numberArgument()
   return decimalValueOf(popScriptArg());
 }
 
-std::vector<MA2Maze*>& liveMazes()
+std::vector<OMRef<MA2Maze>>& liveMazes()
 {
-  static std::vector<MA2Maze*> mazes;
+  static std::vector<OMRef<MA2Maze>> mazes;
   return mazes;
 }
 
@@ -98,38 +98,57 @@ MA2Maze::MA2Maze(int level, int set, OMTrinketWindow* host)
     hotX_ = car_->rect().width() / 2;
     hotY_ = car_->rect().height() / 2;
   }
-  liveMazes().push_back(this);
-  if (host_) {
-    previousLink_ = cloneLink(host_->frameLink(OMTrinketWindow::frameStartLink));
+  liveMazes().emplace_back(this);
+  if (host) {
+    previousLink_ = cloneLink(host->frameLink(OMTrinketWindow::frameStartLink));
     const OMLinkToObj<MA2Maze> pass(this, &MA2Maze::frameStep);
-    host_->setFrameLink(OMTrinketWindow::frameStartLink, &pass);
+    host->setFrameLink(OMTrinketWindow::frameStartLink, &pass);
   }
   showDirection(direction_, 1);
   placeCar(carX_, carY_);
 }
 
-// The link found goes back where this maze's step sits: on the stage, or kept by a maze made
-// later.
 MA2Maze::~MA2Maze()
 {
-  if (bezel_) bezel_->forgetMaze(this);
+  release();
+  for (ItemList& list : items_)
+    list.clear();
+  path_.reset();
+  car_.reset();
+}
+
+void MA2Maze::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  release();
+}
+
+// The link found goes back where this maze's step sits: on the stage, or kept by a maze made
+// later.
+void MA2Maze::release()
+{
+  if (released_) return;
+  released_ = true;
   auto& mazes = liveMazes();
-  mazes.erase(std::remove(mazes.begin(), mazes.end(), this), mazes.end());
-  OMLink* current = host_ ? host_->frameLink(OMTrinketWindow::frameStartLink) : nullptr;
+  std::erase_if(mazes, [this](const OMRef<MA2Maze>& each) { return each.address() == this; });
+  OMTrinketWindow* host = host_.get();
+  OMLink* current = host ? host->frameLink(OMTrinketWindow::frameStartLink) : nullptr;
   if (current && current->target() == this) {
-    host_->setFrameLink(OMTrinketWindow::frameStartLink, previousLink_.get());
+    host->setFrameLink(OMTrinketWindow::frameStartLink, previousLink_.get());
   } else {
-    for (MA2Maze* later : mazes) {
-      if (later->previousLink_ && later->previousLink_->target() == this) {
+    for (const OMRef<MA2Maze>& each : mazes) {
+      MA2Maze* later = each.get();
+      if (later && later->previousLink_ && later->previousLink_->target() == this) {
         later->previousLink_ = std::move(previousLink_);
         break;
       }
     }
   }
   for (ItemList& list : items_)
-    list.clear();
-  path_.reset();
-  car_.reset();
+    for (const auto& item : list)
+      dropInPlace(item.get());
+  dropInPlace(path_.get());
+  dropInPlace(car_.get());
 }
 
 std::unique_ptr<OMScriptableObject> MA2Maze::create()
@@ -188,10 +207,7 @@ OMWord MA2Maze::positionMember()
 OMWord MA2Maze::startMember()
 {
   running_ = 1;
-  if (numberArgument() != 0 && bezel_) {
-    bezel_->holdFor(bezelHoldSeconds);
-    bezel_->raise();
-  }
+  if (numberArgument() != 0) holdTrayUp();
   return 1;
 }
 
@@ -228,9 +244,16 @@ OMWord MA2Maze::getSets(OMWord buffer)
 
 void MA2Maze::setBezel(MA2Bezel* bezel)
 {
-  if (bezel_ && bezel_ != bezel) bezel_->forgetMaze(this);
-  bezel_ = bezel;
-  if (bezel_) bezel_->setMaze(this);
+  if (bezel_ && bezel_.get() != bezel) bezel_->forgetMaze(this);
+  bezel_ = OMRef<MA2Bezel>(bezel);
+  if (bezel) bezel->setMaze(this);
+}
+
+void MA2Maze::holdTrayUp()
+{
+  if (!bezel_) return;
+  bezel_->holdFor(bezelHoldSeconds);
+  bezel_->raise();
 }
 
 // Links of the items and the car.
@@ -270,7 +293,7 @@ void MA2Maze::loadDocuments(std::unique_ptr<OMXMLDocument> layout,
                             std::unique_ptr<OMXMLDocument> definitions)
 {
   destination_ = nullptr;
-  hidingSpot_ = nullptr;
+  hidingSpot_ = OMRef<MazeItem>();
   layout_ = std::move(layout);
   definitions_ = std::move(definitions);
   for (const auto* document : {layout_.get(), definitions_.get()}) {
@@ -385,7 +408,7 @@ void MA2Maze::goToScreen(int screen, int x, int y)
   }
   screen_ = screen;
   const int map = mapIds_[static_cast<std::size_t>(screen)];
-  if (auto* stage = dynamic_cast<OMStageWindow*>(host_))
+  if (auto* stage = dynamic_cast<OMStageWindow*>(host_.get()))
     stage->scene(static_cast<std::uint16_t>(map), static_cast<std::uint16_t>(map));
   for (const auto& item : items_[static_cast<std::size_t>(screen)])
     item->show();
@@ -393,7 +416,7 @@ void MA2Maze::goToScreen(int screen, int x, int y)
   std::unique_ptr<OMIStream> stream =
       OMAnimation::animationResolver && pathId ? OMAnimation::animationResolver(pathId) : nullptr;
   if (stream) {
-    path_ = std::make_unique<OMAnimation>(std::move(stream), 0, 0, host_);
+    path_ = std::make_unique<OMAnimation>(std::move(stream), 0, 0, host_.get());
     path_->setZ(0);
     path_->setTouchy(0);
     path_->hide();
@@ -427,14 +450,13 @@ OMWord MA2Maze::frameStep()
 {
   // Kept first: a handler may end this maze.
   std::unique_ptr<OMLink> previous = cloneLink(previousLink_.get());
-  const OMKeepAlive alive(this);
-  if (running_ && host_) {
-    if (bezel_) bezel_->update(host_->getMousePoint(nullptr).y);
-    if (!alive.dropped()) {
+  if (OMTrinketWindow* host = running_ ? host_.get() : nullptr) {
+    if (bezel_) bezel_->update(host->getMousePoint(nullptr).y);
+    if (!isDropped()) {
       const int keys = (isKeyDown(upArrow) ? upKey : 0) | (isKeyDown(downArrow) ? downKey : 0) |
                        (isKeyDown(leftArrow) ? leftKey : 0) |
                        (isKeyDown(rightArrow) ? rightKey : 0);
-      step(keys, host_->clock());
+      step(keys, host->clock());
     }
   }
   if (previous) previous->call();
@@ -455,10 +477,9 @@ void MA2Maze::step(int keys, std::uint32_t now)
   if (move->direction != direction_) showDirection(move->direction, 1);
   int tx = carX_ + move->ux * pixels, ty = carY_ + move->uy * pixels;
   const bool found = findTarget(move->ux, move->uy, move->sx, move->sy, pixels, tx, ty);
-  const OMKeepAlive alive(this);
   if (found && (tx != carX_ || ty != carY_)) {
     if (bezel_) bezel_->dropHold();
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     const int oldX = carX_, oldY = carY_;
     placeCar(tx, ty);
     if (!meetItems(oldX, oldY)) return;
@@ -502,7 +523,7 @@ bool MA2Maze::meetItems(int oldX, int oldY)
     }
   }
   if (!met) {
-    lastWarp_ = nullptr;
+    lastWarp_ = OMRef<MazeItem>();
     return true;
   }
   switch (met->kind) {
@@ -521,18 +542,17 @@ bool MA2Maze::meetItems(int oldX, int oldY)
 
 bool MA2Maze::warpThrough(MazeWarp& warp)
 {
-  MazeWarp* partner = warp.partner;
+  MazeWarp* partner = warp.partner.get();
   if (!partner) return true;
-  lastWarp_ = partner;
-  if (MazeGate* gate = warp.linkedGate) {
+  lastWarp_ = OMRef<MazeItem>(partner);
+  if (MazeGate* gate = warp.linkedGate.get()) {
     if (gate->screen == screen_) {
       // A last gate without a transform opens at once: "solved" may end the maze here.
-      const OMKeepAlive alive(this);
       if (gate->closed)
         gate->open(0);
       else
         gate->close();
-      if (alive.dropped()) return false;
+      if (isDropped()) return false;
     } else {
       gate->closed = !gate->closed;
     }
@@ -555,11 +575,9 @@ bool MA2Maze::reachRoom(const MazeItem& room)
   ++goalIndex_;
   ++clueIndex_;
   if (!bezel_) return true;
-  const OMKeepAlive alive(this);
   if (const char* clue = currentClue()) bezel_->showClue(clue);
-  bezel_->holdFor(bezelHoldSeconds);
-  bezel_->raise();
-  return !alive.dropped();
+  holdTrayUp();
+  return !isDropped();
 }
 
 void MA2Maze::crossEdges(int tx, int ty)

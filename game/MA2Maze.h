@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMLink.h"
 #include "framework/OMPoint.h"
 #include "framework/OMRect.h"
@@ -72,7 +73,7 @@ class MA2Maze : public OMScriptableObject {
     destination_ = destination;
     goalIndex_ = 0;
   }
-  void setHidingSpot(MazeItem* spot) { hidingSpot_ = spot; }
+  void setHidingSpot(MazeItem* spot) { hidingSpot_ = OMRef<MazeItem>(spot); }
   void setSetCount(int count) { setCount_ = count; }
   // Null when there is none.
   const char* currentClue() const;
@@ -87,18 +88,24 @@ class MA2Maze : public OMScriptableObject {
   int clueIndex() const { return clueIndex_; }
   int goalIndex() const { return goalIndex_; }
   bool roomVisited(int screen) const { return visited_[static_cast<std::size_t>(screen)] != 0; }
-  MA2Bezel* bezel() const { return bezel_; }
+  MA2Bezel* bezel() const { return bezel_.get(); }
   // The gate a key dropped with that rectangle opens, or null.
   MazeGate* gateForKey(const OMRect& keyRect) const;
   bool isOnPath(int x, int y) const;
-  // Called by a bezel that ends.
-  void forgetBezel() { bezel_ = nullptr; }
   // Links for the items' hooks.
   OMWord raiseSolved();
   OMWord raiseDoorClick();
   OMWord raiseWarpClick();
 
+ protected:
+  // The car, the items and the path leave the stage, and the stage's link goes back.
+  void dropWhileHeld() override;
+
  private:
+  // What the end of the maze shows; once only.
+  void release();
+  // A bezel held up for its time and raised: a new clue, or "start" with a flag.
+  void holdTrayUp();
   OMWord frameStep();
   OMWord raiseCarClick();
   void showDirection(int direction, int force);
@@ -126,7 +133,7 @@ class MA2Maze : public OMScriptableObject {
   OMWord showMember();
   OMWord getSets(OMWord buffer);
 
-  OMTrinketWindow* host_;
+  OMRef<OMTrinketWindow> host_;
   std::unique_ptr<OMXMLDocument> layout_;
   std::unique_ptr<OMXMLDocument> definitions_;
   std::array<int, screenCount> mapIds_{};
@@ -143,9 +150,10 @@ class MA2Maze : public OMScriptableObject {
   int running_ = 0;
   std::array<ItemList, screenCount> items_;
   std::array<int, screenCount> visited_{};
-  MazeItem* hidingSpot_ = nullptr;
-  MazeItem* lastWarp_ = nullptr;
-  MA2Bezel* bezel_ = nullptr;
+  OMRef<MazeItem> hidingSpot_;
+  OMRef<MazeItem> lastWarp_;
+  // Not owned; one bezel may serve several mazes.
+  OMRef<MA2Bezel> bezel_;
   int clueIndex_ = 0;
   std::vector<std::optional<std::string>> clues_;
   int goalIndex_ = 0;
@@ -154,4 +162,5 @@ class MA2Maze : public OMScriptableObject {
   int level_;
   int set_;
   int setCount_ = 0;
+  bool released_ = false;
 };

@@ -31,6 +31,12 @@ OMAnimation* MazeGate::openingAnimation() const
   return type == 3 ? transform.get() : animation.get();
 }
 
+void MazeGate::dropWhileHeld()
+{
+  MazeItem::dropWhileHeld();
+  dropInPlace(transform.get());
+}
+
 void MazeGate::open(int withPartner)
 {
   if (!closed) return;
@@ -49,9 +55,9 @@ void MazeGate::open(int withPartner)
   // One that ran out (a scene change lets every animation run) plays from its start.
   if (played->playState() == OMAnimation::stopped) {
     // The first frame moves the picture: a hover handler may end the maze, and it with it.
-    const OMKeepAlive hold(played);
+    const OMRef<OMAnimation> kept(played);
     played->rewind();
-    played->restartTiming();
+    if (kept) played->restartTiming();
   }
 }
 

@@ -24,7 +24,7 @@ class MazeGate : public MazeItem {
   // The animation that opening plays: the transform for type 3, else the gate's own.
   OMAnimation* openingAnimation() const;
 
-  MazeGate* partner = nullptr;
+  OMRef<MazeGate> partner;
   OMRect keyZone;
   int closed = 1;
   int type = 0;
@@ -33,6 +33,9 @@ class MazeGate : public MazeItem {
   int transformShown = 0;
   // Set by a type-1 link: clicks on the gate are not reported.
   int clickReported = 1;
+
+ protected:
+  void dropWhileHeld() override;
 
  private:
   OMWord openingPlayed();

@@ -9,3 +9,9 @@ void MazeItem::hide()
 {
   if (animation) animation->hide();
 }
+
+void MazeItem::dropWhileHeld()
+{
+  OMLifetime::dropWhileHeld();
+  dropInPlace(animation.get());
+}

@@ -31,4 +31,8 @@ class MazeItem : public OMLifetime {
   // A copy: the documents may be read again while the item lives.
   std::string name;
   int orientation = 0;
+
+ protected:
+  // The item's pictures leave the stage with it.
+  void dropWhileHeld() override;
 };

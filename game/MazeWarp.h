@@ -13,8 +13,8 @@ class MazeWarp : public MazeItem {
   void show() override;
   void hide() override;
 
-  MazeWarp* partner = nullptr;
-  MazeGate* linkedGate = nullptr;
+  OMRef<MazeWarp> partner;
+  OMRef<MazeGate> linkedGate;
   int wx = 0;
   int wy = 0;
 };

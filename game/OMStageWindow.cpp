@@ -144,6 +144,12 @@ OMStageWindow::~OMStageWindow()
   effectFinishedLink_.reset();
 }
 
+void OMStageWindow::dropWhileHeld()
+{
+  OMTrinketWindow::dropWhileHeld();
+  dropEffectTask();
+}
+
 void OMStageWindow::setLayerMadeLink(const OMLink* link)
 {
   OMScriptableObjectProperty::replaceLink(layerMadeLink_, link);

@@ -75,6 +75,10 @@ class OMStageWindow : public OMTrinketWindow {
   void mouseDown() override;
   void mouseUp() override;
 
+ protected:
+  // The running effect's task stops at once.
+  void dropWhileHeld() override;
+
  private:
   using StepFunction = OMWord (OMStageWindow::*)();
   using EndFunction = void (OMStageWindow::*)();

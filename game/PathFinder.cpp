@@ -9,7 +9,6 @@
 #include "game/WorldField.h"
 #include "trinkets/lib/RAttributeContainer.h"
 #include "trinkets/src/OMSParameter.h"
-#include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
 #include "trinkets/src/rvar/YVariableTable.h"
 
@@ -27,9 +26,9 @@ constexpr int maxWalk = cellCount;
 // The board, filled by "pathFinderInit" and kept for the whole run.
 struct Board {
   std::array<std::array<std::int16_t, sideCount>, cellCount> adjacent{};
-  std::array<RAttributeContainer*, cellCount> containers{};
+  std::array<OMRef<RAttributeContainer>, cellCount> containers{};
   std::array<std::array<std::int32_t, magicColumns>, magicRows> magic{};
-  std::array<OMScriptableObject*, maxPieces> pieces{};
+  std::array<OMRef<OMScriptableObject>, maxPieces> pieces{};
 };
 
 Board& board()
@@ -57,12 +56,7 @@ int numberNamed(const char* name)
 RAttributeContainer* container(int cell)
 {
   if (cell < 1 || cell > cellCount) return nullptr;
-  RAttributeContainer* kept = board().containers[std::size_t(cell - 1)];
-  OMTrinketWindow* host = OMTrinketWindow::mainHost();
-  if (!kept || !host) return nullptr;
-  const bool alive =
-      host->trinkets().firstThat([kept](OMTrinket* each) { return each == kept; }) != nullptr;
-  return alive ? kept : nullptr;
+  return board().containers[std::size_t(cell - 1)].get();
 }
 
 std::int16_t adjacentCell(int cell, int side)
@@ -141,14 +135,15 @@ OMWord pathFinderInit(OMWord)
   } else if (mode == "container") {
     for (int k = 1; k <= cellCount; ++k) {
       std::snprintf(name, sizeof name, "%s.%d", base.c_str(), k);
-      b.containers[std::size_t(k - 1)] =
-          dynamic_cast<RAttributeContainer*>(scriptVariables.getObjectByName(name));
+      b.containers[std::size_t(k - 1)] = OMRef<RAttributeContainer>(
+          dynamic_cast<RAttributeContainer*>(scriptVariables.getObjectByName(name)));
     }
   } else if (mode == "pieces") {
     const int count = decimalValueOf(popScriptArg());
     for (int k = 1; k <= count && k <= maxPieces; ++k) {
       std::snprintf(name, sizeof name, "%s.%d", base.c_str(), k);
-      b.pieces[std::size_t(k - 1)] = scriptVariables.getObjectByName(name);
+      b.pieces[std::size_t(k - 1)] =
+          OMRef<OMScriptableObject>(scriptVariables.getObjectByName(name));
     }
   }
   return 0;

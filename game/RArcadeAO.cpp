@@ -34,9 +34,9 @@ constexpr std::uint32_t layerInputFlags = 7;
 constexpr int keepingStep = 10;
 constexpr int easing = 5;
 
-std::vector<RArcadeAO*>& liveActors()
+std::vector<OMRef<RArcadeAO>>& liveActors()
 {
-  static std::vector<RArcadeAO*> actors;
+  static std::vector<OMRef<RArcadeAO>> actors;
   return actors;
 }
 
@@ -68,7 +68,7 @@ RArcadeAO::RArcadeAO(int mainId, int x, int y, int z, int step, OMTrinketWindow*
     : OMTrinket(host, 2), step_(boundedCoordinate(step)), box_(0, 0, stageWidth, stageHeight)
 {
   (void)pauseHooksInstalled;
-  liveActors().push_back(this);
+  liveActors().emplace_back(this);
   ArcadeAnim* main = mainId ? setAnim(mainId, mainKey) : nullptr;
   if (main && main->animation) {
     OMAnimation* animation = main->animation.get();
@@ -95,13 +95,28 @@ RArcadeAO::RArcadeAO(int mainId, int x, int y, int z, int step, OMTrinketWindow*
 
 RArcadeAO::~RArcadeAO()
 {
+  release();
+  animations_.clear();
+  invalidate();
+}
+
+void RArcadeAO::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  release();
+}
+
+void RArcadeAO::release()
+{
+  if (released_) return;
+  released_ = true;
   for (int slot = 0; slot < slotCount; ++slot)
     giveBackLink(slot);
   if (cursorSaved_) setDefaultCursor(savedCursor_, 0);
-  animations_.clear();
-  invalidate();
-  auto& actors = liveActors();
-  actors.erase(std::remove(actors.begin(), actors.end(), this), actors.end());
+  for (const ArcadeAnim& anim : animations_)
+    dropInPlace(anim.animation.get());
+  std::erase_if(liveActors(),
+                [this](const OMRef<RArcadeAO>& actor) { return actor.address() == this; });
   if (fidgetTask_)
     if (OMApp* app = OMApp::instance()) app->removeTask(fidgetTask_.get());
 }
@@ -119,7 +134,7 @@ std::unique_ptr<OMScriptableObject> RArcadeAO::create()
 RArcadeAO* RArcadeAO::current()
 {
   const auto& actors = liveActors();
-  return actors.empty() ? nullptr : actors.back();
+  return actors.empty() ? nullptr : actors.back().get();
 }
 
 std::unique_ptr<OMScriptableObject> RArcadeAO::clone() const
@@ -213,9 +228,11 @@ void RArcadeAO::giveBackLink(int slot)
   if (held && held->target() == this) {
     holdLink(slot, saved_[slot].get());
   } else {
-    for (RArcadeAO* later : liveActors()) {
+    for (const OMRef<RArcadeAO>& each : liveActors()) {
+      RArcadeAO* later = each.get();
+      if (!later || later == this || !later->holding_[slot]) continue;
       std::unique_ptr<OMLink>& found = later->saved_[slot];
-      if (later == this || !later->holding_[slot] || !found || found->target() != this) continue;
+      if (!found || found->target() != this) continue;
       found = std::move(saved_[slot]);
       break;
     }
@@ -223,12 +240,15 @@ void RArcadeAO::giveBackLink(int slot)
   saved_[slot].reset();
 }
 
+std::unique_ptr<OMLink> RArcadeAO::linkFound(int slot) const
+{
+  return cloneLink(saved_[slot].get());
+}
+
 // Calls a clone of the link found, which may end this actor: nothing follows it.
 void RArcadeAO::passOn(int slot, OMWord argument)
 {
-  if (!saved_[slot]) return;
-  const std::unique_ptr<OMLink> link = saved_[slot]->clone();
-  link->call(argument);
+  if (const std::unique_ptr<OMLink> link = linkFound(slot)) link->call(argument);
 }
 
 OMWord RArcadeAO::swallow(OMWord)
@@ -236,10 +256,12 @@ OMWord RArcadeAO::swallow(OMWord)
   return 0;
 }
 
+// The key goes on to the link found whatever steering did; nothing of the actor follows it.
 OMWord RArcadeAO::keyPressed(OMWord)
 {
+  const std::unique_ptr<OMLink> next = linkFound(keyDownSlot);
   if (isActive()) steer(static_cast<std::uint32_t>(currentEventWParam()));
-  passOn(keyDownSlot, 0);
+  if (next) next->call(0);
   return 0;
 }
 
@@ -273,6 +295,7 @@ void RArcadeAO::steer(std::uint32_t key)
 
 OMWord RArcadeAO::pointerMoved(OMWord)
 {
+  const std::unique_ptr<OMLink> next = linkFound(pointerMoveSlot);
   OMAnimation* shown = animationOf(currentKey_);
   if (isActive() && shown) {
     const OMPoint pointer = currentEventMousePoint();
@@ -284,7 +307,7 @@ OMWord RArcadeAO::pointerMoved(OMWord)
     }
     move(boundedCoordinate(dx), boundedCoordinate(dy));
   }
-  passOn(pointerMoveSlot, 0);
+  if (next) next->call(0);
   return 0;
 }
 
@@ -301,6 +324,15 @@ OMWord RArcadeAO::backgroundReleased(OMWord point)
 }
 
 // Moving.
+template <typename Each>
+bool RArcadeAO::forEachAnimation(Each each)
+{
+  for (std::size_t i = 0; i < animations_.size(); ++i) {
+    if (OMAnimation* animation = animations_[i].animation.get()) each(*animation);
+    if (isDropped()) return false;
+  }
+  return true;
+}
 
 void RArcadeAO::move(int dx, int dy)
 {
@@ -313,6 +345,7 @@ void RArcadeAO::move(int dx, int dy)
   if (x + dx < box_.left()) dx = boundedCoordinate(box_.left() - x);
   if (y + dy < box_.top()) dy = boundedCoordinate(box_.top() - y);
   if (fidgetsEnabled_) fidgetDone();
+  if (isDropped()) return;
   int key = currentKey_;
   if (direction_ == 0) {
     key = mainKey;
@@ -326,17 +359,17 @@ void RArcadeAO::move(int dx, int dy)
   // A move with no animation for its key shows the main one, rather than nothing.
   if (!animationOf(key)) key = mainKey;
   offsetBy(dx, dy);
-  for (ArcadeAnim& anim : animations_) {
-    if (!anim.animation) continue;
-    anim.animation->setVisible(0);
-    anim.animation->pause();
-    anim.animation->offsetBy(dx, dy);
-  }
+  if (isDropped()) return;
+  const bool moved = forEachAnimation([dx, dy](OMAnimation& animation) {
+    animation.setVisible(0);
+    animation.pause();
+    animation.offsetBy(dx, dy);
+  });
+  if (!moved) return;
   currentKey_ = key;
-  if (OMAnimation* next = animationOf(key)) {
-    next->setVisible(1);
-    if (key != mainKey) next->playOn();
-  }
+  if (OMAnimation* next = animationOf(key)) next->setVisible(1);
+  if (isDropped() || key == mainKey) return;
+  if (OMAnimation* next = animationOf(key)) next->playOn();
 }
 
 ArcadeAnim* RArcadeAO::record(int key)
@@ -354,10 +387,10 @@ OMAnimation* RArcadeAO::animationOf(int key)
 
 ArcadeAnim* RArcadeAO::setAnim(int id, int key)
 {
-  ArcadeAnim* found = record(key);
-  if (!id || !OMAnimation::animationResolver) return found;
+  if (isDropped()) return nullptr;
+  if (!id || !OMAnimation::animationResolver) return record(key);
   std::unique_ptr<OMIStream> stream = OMAnimation::animationResolver(id);
-  if (!stream) return found;
+  if (!stream) return record(key);
   auto animation =
       std::make_unique<OMAnimation>(std::move(stream), noPosition, noPosition, window());
   animation->setPosition(x(), y());
@@ -365,6 +398,10 @@ ArcadeAnim* RArcadeAO::setAnim(int id, int key)
   animation->setTouchy(0);
   // Only the main animation runs from the start; the others wait until they are shown.
   if (key != mainKey) animation->pause();
+  // Placing it may run a hover handler that drops the actor or adds records: the record is
+  // found afterwards.
+  if (isDropped()) return nullptr;
+  ArcadeAnim* found = record(key);
   if (!found) {
     animations_.emplace_back();
     found = &animations_.back();
@@ -377,11 +414,11 @@ ArcadeAnim* RArcadeAO::setAnim(int id, int key)
 
 void RArcadeAO::showMainOnly()
 {
-  for (ArcadeAnim& anim : animations_) {
-    if (!anim.animation) continue;
-    anim.animation->setVisible(0);
-    anim.animation->pause();
-  }
+  const bool hidden = forEachAnimation([](OMAnimation& animation) {
+    animation.setVisible(0);
+    animation.pause();
+  });
+  if (!hidden) return;
   if (OMAnimation* main = animationOf(mainKey)) main->setVisible(isVisible());
   currentKey_ = mainKey;
 }
@@ -490,10 +527,9 @@ OMWord RArcadeAO::setAxis(OMWord text)
 {
   const int value = boundedCoordinate(numberOf(text));
   Across ? setX(value) : setY(value);
-  for (ArcadeAnim& anim : animations_) {
-    if (!anim.animation) continue;
-    Across ? anim.animation->setX(value) : anim.animation->setY(value);
-  }
+  if (isDropped()) return 1;
+  forEachAnimation(
+      [value](OMAnimation& animation) { Across ? animation.setX(value) : animation.setY(value); });
   return 1;
 }
 
@@ -519,11 +555,18 @@ OMWord RArcadeAO::playAnimMember(OMWord)
   if (!played || played->id != id) played = setAnim(id, playedKey);
   OMAnimation* animation = played && played->id == id ? played->animation.get() : nullptr;
   if (!animation) return 1;
+  // Hiding, moving and showing may run a hover handler that drops the actor, or plays another
+  // animation in this one's place, which then takes over.
+  const OMRef<OMAnimation> kept(animation);
+  const auto goneOrReplaced = [this, &kept] { return isDropped() || !kept; };
   if (OMAnimation* main = animationOf(mainKey)) main->setVisible(0);
+  if (goneOrReplaced()) return 1;
   animation->setPosition(boundedCoordinate(std::int64_t(x()) + dx),
                          boundedCoordinate(std::int64_t(y()) + dy));
+  if (goneOrReplaced()) return 1;
   animation->setZ(z());
   setRect(animation->rect());
+  if (goneOrReplaced()) return 1;
   animation->setTouchy(0);
   const OMLinkToObj<RArcadeAO> done(this, &RArcadeAO::playedDone, 0);
   animation->setDoneCallback(&done, 0);
@@ -531,6 +574,7 @@ OMWord RArcadeAO::playAnimMember(OMWord)
   const bool playing = currentKey_ == playedKey;
   currentKey_ = playedKey;
   animation->setVisible(isVisible());
+  if (goneOrReplaced()) return 1;
   if (playing)
     animation->playOn();
   else

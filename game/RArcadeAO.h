@@ -55,13 +55,26 @@ class RArcadeAO : public OMTrinket {
   int isPaused() const { return paused_; }
   int currentKey() const { return currentKey_; }
 
+ protected:
+  // The actor's links go back, its animations leave the stage and its fidgets stop.
+  void dropWhileHeld() override;
+
  private:
   enum Slot { keyDownSlot, keyUpSlot, pointerMoveSlot, pressSlot, releaseSlot, slotCount };
+
+  // What the end of the actor shows; once only.
+  void release();
+  // Each animation by index: a call on one may run a hover handler that drops the actor or
+  // replaces or adds animations. False when the actor was dropped.
+  template <typename Each>
+  bool forEachAnimation(Each each);
 
   OMLink* heldLink(int slot) const;
   void holdLink(int slot, const OMLink* link);
   void takeLink(int slot, const OMLink& mine);
   void giveBackLink(int slot);
+  // A copy of the link found, kept before the actor's own work, which may drop it.
+  std::unique_ptr<OMLink> linkFound(int slot) const;
   void passOn(int slot, OMWord argument);
 
   void steer(std::uint32_t key);
@@ -113,4 +126,5 @@ class RArcadeAO : public OMTrinket {
   int fidgetMinimum_ = 0;
   int fidgetMaximum_ = 0;
   int fidgetsEnabled_ = 0;
+  bool released_ = false;
 };

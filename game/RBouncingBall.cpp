@@ -51,6 +51,12 @@ RBouncingBall::RBouncingBall(int animationId, int startX, int startY, int aimX, 
 
 RBouncingBall::~RBouncingBall() = default;
 
+void RBouncingBall::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  dropInPlace(animation_.get());
+}
+
 std::unique_ptr<OMScriptableObject> RBouncingBall::create()
 {
   const auto id = static_cast<std::uint16_t>(numberArgument());

@@ -27,6 +27,10 @@ class RBouncingBall : public OMTrinket {
   void tick() override;
   void paint() override {}
 
+ protected:
+  // The ball's animation leaves the stage with it.
+  void dropWhileHeld() override;
+
  private:
   // Starts a new straight flight from the point, at the last step.
   void turnAt(int x, int y);

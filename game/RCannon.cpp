@@ -18,9 +18,9 @@ TrinketRecord cannonRecord("RCannon", &RCannon::create, TrinketRecord::gameEditi
 
 constexpr double pi = 3.1415926535;
 
-std::vector<RCannon*>& liveCannons()
+std::vector<OMRef<RCannon>>& liveCannons()
 {
-  static std::vector<RCannon*> cannons;
+  static std::vector<OMRef<RCannon>> cannons;
   return cannons;
 }
 
@@ -34,7 +34,7 @@ int numberOf(OMWord text)
 RCannon::RCannon(std::unique_ptr<OMIStream> stream, OMTrinketWindow* host)
     : OMAnimation(std::move(stream), noPosition, noPosition, host)
 {
-  liveCannons().push_back(this);
+  liveCannons().emplace_back(this);
   if (host) {
     keptListener_ = cloneLink(host->inputListener());
     const OMLinkToObj<RCannon> hook(this, &RCannon::mouseEvent, 0);
@@ -44,20 +44,34 @@ RCannon::RCannon(std::unique_ptr<OMIStream> stream, OMTrinketWindow* host)
   aimAtPointer();
 }
 
-// The listener found goes back where this cannon's hook sits: on the stage, or kept by a
-// cannon made later.
 RCannon::~RCannon()
 {
+  release();
+}
+
+void RCannon::dropWhileHeld()
+{
+  OMAnimation::dropWhileHeld();
+  release();
+}
+
+// The listener found goes back where this cannon's hook sits: on the stage, or kept by a
+// cannon made later.
+void RCannon::release()
+{
+  if (released_) return;
+  released_ = true;
   auto& cannons = liveCannons();
-  cannons.erase(std::remove(cannons.begin(), cannons.end(), this), cannons.end());
+  std::erase_if(cannons, [this](const OMRef<RCannon>& each) { return each.address() == this; });
   OMTrinketWindow* host = window();
   OMLink* listener = host ? host->inputListener() : nullptr;
   if (listener && listener->target() == this) {
     host->setInputListener(keptListener_.get());
     return;
   }
-  for (RCannon* later : cannons) {
-    if (later->keptListener_ && later->keptListener_->target() == this) {
+  for (const OMRef<RCannon>& each : cannons) {
+    RCannon* later = each.get();
+    if (later && later->keptListener_ && later->keptListener_->target() == this) {
       later->keptListener_ = std::move(keptListener_);
       return;
     }

@@ -30,7 +30,13 @@ class RCannon : public OMAnimation {
   // The frame (1-5) that points at p, or 0 to keep the frame shown.
   int frameToward(const OMPoint& point) const;
 
+ protected:
+  // The stage's listener goes back at once.
+  void dropWhileHeld() override;
+
  private:
+  // What the end of the cannon shows; once only.
+  void release();
   OMWord mouseEvent(OMWord record);
   void aimAtPointer();
   OMWord getActive(OMWord buffer);
@@ -41,4 +47,5 @@ class RCannon : public OMAnimation {
 
   int active_ = 1;
   std::unique_ptr<OMLink> keptListener_;
+  bool released_ = false;
 };

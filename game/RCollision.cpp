@@ -1,8 +1,6 @@
 #include "game/RCollision.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "framework/OMLinkToObj.h"
 #include "game/WorldField.h"
@@ -15,12 +13,6 @@
 namespace {
 
 TrinketRecord collisionRecord("RCollision", &RCollision::create, TrinketRecord::gameEditionOnly);
-
-std::vector<RCollision*>& liveWatches()
-{
-  static std::vector<RCollision*> watches;
-  return watches;
-}
 
 std::uint32_t nextOwnTag = RCollision::firstOwnTag;
 
@@ -49,17 +41,18 @@ std::int32_t tagArgument(const char* argument)
 RCollision::RCollision(std::int32_t tag1, std::int32_t tag2, std::int32_t distance)
     : tag1_(tag1), tag2_(tag2), distance_(distance)
 {
-  liveWatches().push_back(this);
-  setCollisionPurgeListener(&RCollision::forgetEverywhere);
   watch();
 }
 
 RCollision::~RCollision()
 {
   removeCollisionLinksTo(this);
-  auto& watches = liveWatches();
-  watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
-  if (watches.empty()) setCollisionPurgeListener(nullptr);
+}
+
+void RCollision::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  removeCollisionLinksTo(this);
 }
 
 std::unique_ptr<OMScriptableObject> RCollision::create()
@@ -99,8 +92,8 @@ void RCollision::watch()
 OMWord RCollision::collided(OMWord pair)
 {
   const auto* words = reinterpret_cast<const OMWord*>(pair);
-  first_ = reinterpret_cast<OMTrinket*>(words[0]);
-  second_ = reinterpret_cast<OMTrinket*>(words[1]);
+  first_ = OMRef<OMTrinket>(reinterpret_cast<OMTrinket*>(words[0]));
+  second_ = OMRef<OMTrinket>(reinterpret_cast<OMTrinket*>(words[1]));
   const OMLinkToObj<RCollision> link(this, &RCollision::parted, 0);
   addTouchingPair(&link, 0);
   raise("collision");
@@ -109,22 +102,9 @@ OMWord RCollision::collided(OMWord pair)
 
 OMWord RCollision::parted(OMWord)
 {
-  const OMKeepAlive alive(this);
   raise("partition");
-  if (!alive.dropped()) watch();
+  if (!isDropped()) watch();
   return 0;
-}
-
-void RCollision::forget(OMWord trinket)
-{
-  if (reinterpret_cast<OMWord>(first_) == trinket) first_ = nullptr;
-  if (reinterpret_cast<OMWord>(second_) == trinket) second_ = nullptr;
-}
-
-void RCollision::forgetEverywhere(OMWord trinket)
-{
-  for (RCollision* collision : liveWatches())
-    collision->forget(trinket);
 }
 
 OMWord RCollision::writeName(OMWord buffer, const OMTrinket* trinket)
@@ -136,12 +116,12 @@ OMWord RCollision::writeName(OMWord buffer, const OMTrinket* trinket)
 
 OMWord RCollision::getName1(OMWord buffer)
 {
-  return writeName(buffer, first_);
+  return writeName(buffer, first_.get());
 }
 
 OMWord RCollision::getName2(OMWord buffer)
 {
-  return writeName(buffer, second_);
+  return writeName(buffer, second_.get());
 }
 
 OMWord RCollision::writeTag(OMWord buffer, const OMTrinket* trinket)
@@ -153,10 +133,10 @@ OMWord RCollision::writeTag(OMWord buffer, const OMTrinket* trinket)
 
 OMWord RCollision::getTag1(OMWord buffer)
 {
-  return writeTag(buffer, first_);
+  return writeTag(buffer, first_.get());
 }
 
 OMWord RCollision::getTag2(OMWord buffer)
 {
-  return writeTag(buffer, second_);
+  return writeTag(buffer, second_.get());
 }

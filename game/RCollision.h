@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMWord.h"
 #include "trinkets/src/OMScriptableObject.h"
 
@@ -23,13 +24,14 @@ class RCollision : public OMScriptableObject {
   std::unique_ptr<OMScriptableObject> clone() const override;
   void registerMembers() override;
 
+ protected:
+  // The watch's links leave the collision registry with it.
+  void dropWhileHeld() override;
+
  private:
   void watch();
   OMWord collided(OMWord pair);
   OMWord parted(OMWord unused);
-  // Forgets a trinket of the last pair that is being destroyed.
-  void forget(OMWord trinket);
-  static void forgetEverywhere(OMWord trinket);
   OMWord getName1(OMWord buffer);
   OMWord getName2(OMWord buffer);
   OMWord getTag1(OMWord buffer);
@@ -37,9 +39,9 @@ class RCollision : public OMScriptableObject {
   static OMWord writeName(OMWord buffer, const OMTrinket* trinket);
   static OMWord writeTag(OMWord buffer, const OMTrinket* trinket);
 
-  // The two trinkets of the last collision; null before it and once a trinket is gone.
-  OMTrinket* first_ = nullptr;
-  OMTrinket* second_ = nullptr;
+  // The two trinkets of the last collision; null before it and once a trinket is dropped.
+  OMRef<OMTrinket> first_;
+  OMRef<OMTrinket> second_;
   std::int32_t tag1_;
   std::int32_t tag2_;
   std::int32_t distance_;

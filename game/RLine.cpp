@@ -139,9 +139,14 @@ OMWord RLine::addTrinketMember(OMWord)
 
 OMWord RLine::startMember(OMWord)
 {
-  for (Member& member : members_)
-    placeAtStart(member);
+  // By index, here and below: placing, showing or moving a member may run a hover handler that
+  // drops the line, cleans it or adds to it.
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    placeAtStart(members_[i]);
+    if (isDropped()) return 1;
+  }
   showMembers(1);
+  if (isDropped()) return 1;
   startTime_ = windowClock();
   endTime_ = startTime_ + static_cast<std::uint32_t>(time_);
   paused_ = 0;
@@ -156,26 +161,28 @@ OMWord RLine::cleanMember(OMWord)
 
 void RLine::showMembers(int visible)
 {
-  for (const Member& member : members_) {
-    if (OMTrinket* trinket = trinketOf(member)) trinket->setVisible(visible);
+  for (std::size_t i = 0; i < members_.size() && !isDropped(); ++i) {
+    if (OMTrinket* trinket = trinketOf(members_[i])) trinket->setVisible(visible);
   }
 }
 
 bool RLine::moveMembers(std::uint32_t elapsed)
 {
   const ScopedConfineDrags unconfined(0);
-  const OMKeepAlive alive(this);
   const std::int64_t x = std::int64_t(startX_) + flownDistance(velocityX_, elapsed);
   const std::int64_t y = std::int64_t(startY_) + flownDistance(velocityY_, elapsed);
-  for (Member& member : members_) {
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    Member& member = members_[i];
     OMTrinket* trinket = trinketOf(member);
     if (!trinket) continue;
     const int newX = boundedCoordinate(x + member.offsetX);
     const int newY = boundedCoordinate(y + member.offsetY);
-    trinket->offsetBy(newX - member.currentX, newY - member.currentY);
-    if (alive.dropped()) return false;
+    const int dx = newX - member.currentX, dy = newY - member.currentY;
+    // Noted before the move: nothing of the list is touched after it.
     member.currentX = newX;
     member.currentY = newY;
+    trinket->offsetBy(dx, dy);
+    if (isDropped()) return false;
   }
   return true;
 }

@@ -18,9 +18,9 @@ constexpr int backgroundPriority = 10;
 TrinketRecord resourcePortRecord("RResourcePort", &RResourcePort::create,
                                  TrinketRecord::gameEditionOnly);
 
-std::vector<RResourcePort*>& livePorts()
+std::vector<OMRef<RResourcePort>>& livePorts()
 {
-  static std::vector<RResourcePort*> ports;
+  static std::vector<OMRef<RResourcePort>> ports;
   return ports;
 }
 
@@ -34,14 +34,25 @@ int numberArgument()
 
 RResourcePort::RResourcePort()
 {
-  livePorts().push_back(this);
+  livePorts().emplace_back(this);
   setResourcePortEventHook(&RResourcePort::raiseOnEveryPort);
 }
 
 RResourcePort::~RResourcePort()
 {
-  auto& ports = livePorts();
-  ports.erase(std::remove(ports.begin(), ports.end(), this), ports.end());
+  leavePorts();
+}
+
+void RResourcePort::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  leavePorts();
+}
+
+void RResourcePort::leavePorts()
+{
+  std::erase_if(livePorts(),
+                [this](const OMRef<RResourcePort>& port) { return port.address() == this; });
 }
 
 std::unique_ptr<OMScriptableObject> RResourcePort::create()
@@ -76,12 +87,12 @@ void RResourcePort::raiseOnEveryPort(const char* event)
 {
   // The ports as they are now; one that a handler drops is passed over, one it makes waits
   // for the next event.
-  const std::vector<OMRef<RResourcePort>> each(livePorts().begin(), livePorts().end());
+  const std::vector<OMRef<RResourcePort>> each = livePorts();
   for (const OMRef<RResourcePort>& port : each)
     if (port) port->raise(event);
 }
 
-const std::vector<RResourcePort*>& RResourcePort::ports()
+const std::vector<OMRef<RResourcePort>>& RResourcePort::ports()
 {
   return livePorts();
 }

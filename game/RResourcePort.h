@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMWord.h"
 #include "trinkets/src/OMScriptableObject.h"
 
@@ -23,9 +24,15 @@ class RResourcePort : public OMScriptableObject {
 
   // Raises the event on every port in order of creation; a handler may delete ports.
   static void raiseOnEveryPort(const char* event);
-  static const std::vector<RResourcePort*>& ports();
+  // The ports alive, in order of creation.
+  static const std::vector<OMRef<RResourcePort>>& ports();
+
+ protected:
+  // The port leaves the list of ports at once.
+  void dropWhileHeld() override;
 
  private:
+  void leavePorts();
   OMWord cachedDLLName(OMWord buffer);
   OMWord cachedResourceID(OMWord buffer);
   OMWord cachedResourceType(OMWord buffer);

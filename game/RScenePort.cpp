@@ -29,13 +29,11 @@ constexpr const char* standardEvents[] = {
 
 TrinketRecord scenePortRecord("RScenePort", &RScenePort::create, TrinketRecord::gameEditionOnly);
 
-std::vector<RScenePort*>& livePorts()
+std::vector<OMRef<RScenePort>>& livePorts()
 {
-  static std::vector<RScenePort*> ports;
+  static std::vector<OMRef<RScenePort>> ports;
   return ports;
 }
-
-std::uint64_t nextSerial = 1;
 
 int numberOf(OMWord text)
 {
@@ -63,16 +61,29 @@ OMWord raiseEffectFinished(OMWord)
 
 }  // namespace
 
-RScenePort::RScenePort() : serial_(nextSerial++)
+RScenePort::RScenePort()
 {
-  livePorts().push_back(this);
+  livePorts().emplace_back(this);
   installBackgroundClickLink();
 }
 
 RScenePort::~RScenePort()
 {
+  release();
+}
+
+void RScenePort::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  release();
+}
+
+void RScenePort::release()
+{
+  if (released_) return;
+  released_ = true;
   auto& ports = livePorts();
-  ports.erase(std::remove(ports.begin(), ports.end(), this), ports.end());
+  std::erase_if(ports, [this](const OMRef<RScenePort>& port) { return port.address() == this; });
   if (ports.empty()) clearBackgroundClickLink();
 }
 
@@ -135,27 +146,23 @@ bool RScenePort::hasOwnEvent(const char* name) const
 
 bool RScenePort::anyPortConnects(const char* event)
 {
-  return std::any_of(livePorts().begin(), livePorts().end(), [event](const RScenePort* port) {
-    const OMScriptableObjectProperty* member = port->findMember(event);
-    return port->hasOwnEvent(event) && member && member->link();
-  });
+  return std::any_of(livePorts().begin(), livePorts().end(),
+                     [event](const OMRef<RScenePort>& port) {
+                       const OMScriptableObjectProperty* member = port->findMember(event);
+                       return port->hasOwnEvent(event) && member && member->link();
+                     });
 }
 
 void RScenePort::raiseOnEveryPort(const char* event)
 {
-  // The ports as they are now; one that a handler deletes is passed over, one it makes waits
+  // The ports as they are now; one that a handler drops is passed over, one it makes waits
   // for the next event.
-  std::vector<std::pair<RScenePort*, std::uint64_t>> each;
-  for (RScenePort* port : livePorts())
-    each.emplace_back(port, port->serial_);
-  for (const auto& [port, serial] : each) {
-    const auto& ports = livePorts();
-    const bool alive = std::find(ports.begin(), ports.end(), port) != ports.end();
-    if (alive && port->serial_ == serial && port->hasOwnEvent(event)) port->raise(event);
-  }
+  const std::vector<OMRef<RScenePort>> each = livePorts();
+  for (const OMRef<RScenePort>& port : each)
+    if (port && port->hasOwnEvent(event)) port->raise(event);
 }
 
-const std::vector<RScenePort*>& RScenePort::ports()
+const std::vector<OMRef<RScenePort>>& RScenePort::ports()
 {
   return livePorts();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/OMLifetime.h"
 #include "framework/OMWord.h"
 #include "trinkets/src/OMScriptableObject.h"
 
@@ -30,9 +31,15 @@ class RScenePort : public OMScriptableObject {
   static void raiseOnEveryPort(const char* event);
   // Whether a procedure is connected to that event on any port.
   static bool anyPortConnects(const char* event);
-  static const std::vector<RScenePort*>& ports();
+  // The ports alive, in order of creation.
+  static const std::vector<OMRef<RScenePort>>& ports();
+
+ protected:
+  // The port leaves the list of ports at once; the last one takes the background clicks back.
+  void dropWhileHeld() override;
 
  private:
+  void release();
   OMWord getMusicId(OMWord buffer);
   OMWord setMusicId(OMWord text);
   OMWord getMusicVolume(OMWord buffer);
@@ -61,6 +68,5 @@ class RScenePort : public OMScriptableObject {
   OMWord wipe(OMWord unused);
 
   std::vector<std::string> ownEvents_;
-  // Tells a port apart from a later one made at the same address.
-  std::uint64_t serial_;
+  bool released_ = false;
 };

@@ -97,6 +97,12 @@ RWorldPort::~RWorldPort()
   state().ports.remove(this);
 }
 
+void RWorldPort::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  state().ports.remove(this);
+}
+
 std::unique_ptr<OMScriptableObject> RWorldPort::create()
 {
   return std::make_unique<RWorldPort>();

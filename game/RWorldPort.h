@@ -51,6 +51,10 @@ class RWorldPort : public OMScriptableObject {
   static std::vector<std::pair<std::string, std::string>>& keptGlobals();
   static const OMList<RWorldPort>& ports();
 
+ protected:
+  // The port leaves the list of ports at once: no player is bound to it any more.
+  void dropWhileHeld() override;
+
  private:
   void bindPlayer(WorldPlayer* player);
   void unbindPlayer(WorldPlayer* player);

@@ -23,7 +23,7 @@ constexpr std::uint32_t spaceKey = 32;
 constexpr std::uint32_t millisecondsPerSecond = 1000;
 
 struct ScenePortState {
-  OMStageWindow* stage = nullptr;
+  OMRef<OMStageWindow> stage;
   std::vector<std::unique_ptr<GlobalTimer>> timers;
   std::unique_ptr<OMTask> timerTask;
 };
@@ -90,7 +90,7 @@ void installStageMouseListener(OMStageWindow* stage)
     s.stage->setInputListener(nullptr);
     s.stage->setLayerMadeLink(nullptr);
   }
-  s.stage = stage;
+  s.stage = OMRef<OMStageWindow>(stage);
   if (!stage) return;
   const OMLinkToFct listener(&onStageMouse), layerMade(&onLayerMade);
   stage->setInputListener(&listener);
@@ -131,7 +131,7 @@ void shutdownScenePort()
 
 OMStageWindow* scenePortStage()
 {
-  return state().stage;
+  return state().stage.get();
 }
 
 void addGlobalTimer(std::uint32_t periodSeconds, std::uint32_t retrySeconds, const char* name,
@@ -142,7 +142,7 @@ void addGlobalTimer(std::uint32_t periodSeconds, std::uint32_t retrySeconds, con
                                              name, flags, timeGetTime());
   const std::string event = timer->eventName();
   state().timers.push_back(std::move(timer));
-  for (RScenePort* port : RScenePort::ports())
+  for (const OMRef<RScenePort>& port : RScenePort::ports())
     port->addOwnEvent(event.c_str());
 }
 
@@ -161,7 +161,7 @@ GlobalTimer* globalTimer(int index)
 
 void installBackgroundClickLink()
 {
-  OMStageWindow* stage = state().stage;
+  OMStageWindow* stage = state().stage.get();
   if (!stage || !stage->background()) return;
   const OMLinkToFct press(&onBackgroundPress);
   stage->background()->setLink(OMDrawLayer::pressLink, &press);
@@ -169,6 +169,6 @@ void installBackgroundClickLink()
 
 void clearBackgroundClickLink()
 {
-  OMStageWindow* stage = state().stage;
+  OMStageWindow* stage = state().stage.get();
   if (stage && stage->background()) stage->background()->setLink(OMDrawLayer::pressLink, nullptr);
 }

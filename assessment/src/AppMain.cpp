@@ -51,7 +51,7 @@ constexpr int cursorId = 5;
 struct Program {
   std::unique_ptr<DescriptorFile> descriptor;
   std::unique_ptr<AssessmentApp> app;
-  OMTrinketWindow* stage = nullptr;
+  std::unique_ptr<OMTrinketWindow> stage;
   std::unique_ptr<OMCursor> cursor;
   std::unique_ptr<OMCursor> stageCursor;
   YThread* thread = nullptr;
@@ -71,7 +71,7 @@ Program& program()
 
 OMWord redrawStage(OMWord)
 {
-  if (OMTrinketWindow* stage = program().stage) stage->drawBackground();
+  if (OMTrinketWindow* stage = program().stage.get()) stage->drawBackground();
   return 0;
 }
 
@@ -172,7 +172,7 @@ void createStage(const OMRect& rect)
 {
   Program& p = program();
   // The deep-canvas flag stays off: the stage's canvas has 8 bits.
-  p.stage = new OMTrinketWindow(rect, nullptr, nullptr, 0);
+  p.stage = std::make_unique<OMTrinketWindow>(rect, nullptr, nullptr, 0);
   const OMRGBColor black = OMRGBColor::fromIndex(0);
   if (p.stage->canvas()) p.stage->canvas()->setBackground(black);
   if (p.stage->offscreen()) p.stage->offscreen()->setBackground(black);
@@ -181,7 +181,7 @@ void createStage(const OMRect& rect)
   // Windows are made hidden; the stage is what the user looks at and types into.
   ShowWindow(p.stage->handle(), SW_SHOW);
   p.stage->activate();
-  RKbdInp::setListenWindow(p.stage);
+  RKbdInp::setListenWindow(p.stage.get());
 }
 
 void createCursors()
@@ -246,8 +246,7 @@ void tearDown()
   p.cursor.reset();
   p.stageCursor.reset();
   RKbdInp::setListenWindow(nullptr);
-  delete p.stage;
-  p.stage = nullptr;
+  p.stage.reset();
   p.descriptor.reset();
   removeMenus();
   p.app.reset();
@@ -317,7 +316,7 @@ OMApp* assessmentApp()
 
 OMTrinketWindow* assessmentStage()
 {
-  return program().stage;
+  return program().stage.get();
 }
 
 YThread* assessmentThread()

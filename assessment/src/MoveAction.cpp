@@ -24,21 +24,16 @@ ActionRegistrar registrarXY("MoveXYAction", &MoveXYAction::create, ActionRegistr
 
 MoveAction::MoveAction(RAnimation* animation, OMScriptableObject* target, int interruptible,
                        std::optional<int> endX, std::optional<int> endY)
-    : Action(interruptible),
-      endX_(endX),
-      endY_(endY),
-      animation_(animation),
-      target_(target),
-      trinket_(dynamic_cast<OMTrinket*>(target))
+    : Action(interruptible), endX_(endX), endY_(endY), animation_(animation), target_(target)
 {
   const OMLinkToObj<MoveAction> forget(this, &MoveAction::forget, 0);
-  watchObject(animation_, this, &forget);
-  watchObject(target_, this, &forget);
+  watchObject(animation, this, &forget);
+  watchObject(target, this, &forget);
 }
 
 MoveAction::MoveAction(const MoveAction& other)
-    : MoveAction(other.animation_, other.targetIfAlive(), other.interruptibleFlag(), other.endX_,
-                 other.endY_)
+    : MoveAction(other.animation_.get(), other.target_.get(), other.interruptibleFlag(),
+                 other.endX_, other.endY_)
 {
 }
 
@@ -48,10 +43,16 @@ MoveAction::~MoveAction()
   unwatchAll();
 }
 
+void MoveAction::dropWhileHeld()
+{
+  Action::dropWhileHeld();
+  unwatchAll();
+}
+
 void MoveAction::unwatchAll()
 {
-  if (animation_) unwatchObject(animation_, this);
-  if (target_) unwatchObject(target_, this);
+  if (animation_.address()) unwatchObject(animation_.address(), this);
+  if (target_.address()) unwatchObject(target_.address(), this);
 }
 
 MoveAction::Objects MoveAction::popObjects()
@@ -59,9 +60,10 @@ MoveAction::Objects MoveAction::popObjects()
   const char* animationName = popScriptArg();
   const char* targetName = popScriptArg();
   Objects objects;
-  objects.animation =
-      dynamic_cast<RAnimation*>(heldObjectOfVariable(resolveActionVariable(animationName)));
-  objects.target = heldObjectOfVariable(resolveActionVariable(targetName));
+  objects.animation = OMRef<RAnimation>(
+      dynamic_cast<RAnimation*>(heldObjectOfVariable(resolveActionVariable(animationName))));
+  objects.target =
+      OMRef<OMScriptableObject>(heldObjectOfVariable(resolveActionVariable(targetName)));
   return objects;
 }
 
@@ -83,28 +85,23 @@ std::optional<int> MoveAction::popInterruptible(int registryDefault, const char*
   return std::nullopt;
 }
 
-OMScriptableObject* MoveAction::targetIfAlive() const
-{
-  return trinket_.address() && !trinket_ ? nullptr : target_;
-}
-
 OMScriptableObject* MoveAction::liveTarget()
 {
-  if (trinket_.address() && !trinket_) forgetTarget();
-  return target_;
+  if (target_.address() && !target_) forgetTarget();
+  return target_.get();
 }
 
 // The watch goes too: no later object at that address may reach this action.
 void MoveAction::forgetTarget()
 {
-  unwatchObject(target_, this);
-  target_ = nullptr;
-  trinket_ = OMRef<OMTrinket>();
+  unwatchObject(target_.address(), this);
+  target_ = OMRef<OMScriptableObject>();
 }
 
 void MoveAction::placeTarget(std::optional<int> x, std::optional<int> y)
 {
-  OMTrinket* trinket = liveTarget() ? trinket_.get() : nullptr;
+  // Only trinkets are moved.
+  auto* trinket = dynamic_cast<OMTrinket*>(liveTarget());
   if (!trinket) return;
   if (x && y)
     trinket->setPosition(*x, *y);
@@ -117,56 +114,56 @@ void MoveAction::placeTarget(std::optional<int> x, std::optional<int> y)
 void MoveAction::start()
 {
   Action::start();
-  if (!animation_ || !liveTarget()) {
+  RAnimation* animation = animation_.get();
+  if (!animation || !liveTarget()) {
     finish();
     return;
   }
-  savedMode_ = animation_->frameNotificationMode();
+  savedMode_ = animation->frameNotificationMode();
   const OMLinkToObj<MoveAction> step(this, &MoveAction::stepFrame, 0);
-  animation_->setFrameNotification(1, &step);
+  animation->setFrameNotification(1, &step);
   // One that has played to its end plays again from its start, or the move would never step.
-  animation_->playOn();
+  animation->playOn();
   moveToStart();
 }
 
 OMWord MoveAction::stepFrame(OMWord)
 {
   // The animation also reports its control entries; only a frame with an image is a step.
-  const OMFrameEntry* entry = animation_ ? animation_->frameEntry(-1) : nullptr;
+  const OMFrameEntry* entry = animation_ ? animation_.get()->frameEntry(-1) : nullptr;
   if (!isActive() || !entry || !entry->isDisplayable()) return 0;
   if (advance()) return 1;
-  const OMKeepAlive alive(this);
   halt();
-  if (!alive.dropped()) finish();
+  if (!isDropped()) finish();
   return 1;
 }
 
 void MoveAction::halt()
 {
   Action::halt();
-  if (animation_) {
-    animation_->setFrameNotification(savedMode_, nullptr);
-    animation_->pause();
+  if (RAnimation* animation = animation_.get()) {
+    animation->setFrameNotification(savedMode_, nullptr);
+    animation->pause();
   }
   placeTarget(endX_, endY_);
 }
 
 void MoveAction::pause()
 {
-  if (animation_) animation_->pause();
+  if (RAnimation* animation = animation_.get()) animation->pause();
 }
 
 void MoveAction::resume()
 {
-  if (animation_) animation_->resume();
+  if (RAnimation* animation = animation_.get()) animation->resume();
 }
 
 OMWord MoveAction::forget(OMWord object)
 {
   const void* gone = reinterpret_cast<const void*>(object);
-  if (gone == target_) forgetTarget();
+  if (gone == target_.address()) forgetTarget();
   // Nothing paces the move any more: the target stays where it stands, and the move runs on
   // until it is halted, which still puts the target at the end.
-  if (gone == animation_) animation_ = nullptr;
+  if (gone == animation_.address()) animation_ = OMRef<RAnimation>();
   return 1;
 }

@@ -34,9 +34,8 @@ struct MoveAxis {
 };
 
 // The common road of the move actions: a playing animation paces the steps, one per frame
-// that has an image. Both objects are watched, so that their deletion leaves no dangling
-// reference behind; a target that is a trinket is also asked whether it still lives before
-// each use, since most trinket classes do not report their deletion.
+// that has an image. Both objects are named through references that read nothing once they are
+// dropped, and watched, so that the action learns of a deletion that the registry reports.
 class MoveAction : public Action {
  public:
   // A halt puts the target at the ends given; an axis without one stays.
@@ -55,8 +54,8 @@ class MoveAction : public Action {
 
   // The objects the two names hold (null when either is missing).
   struct Objects {
-    RAnimation* animation = nullptr;
-    OMScriptableObject* target = nullptr;
+    OMRef<RAnimation> animation;
+    OMRef<OMScriptableObject> target;
   };
   static Objects popObjects();
   // Pops start, velocity, acceleration and end; the end's text tells whether it was given.
@@ -71,19 +70,19 @@ class MoveAction : public Action {
   // One frame's step; false once the move has passed its end.
   virtual bool advance() = 0;
 
+  // A dropped action halts and watches nothing any more.
+  void dropWhileHeld() override;
+
  private:
   OMWord stepFrame(OMWord animation);
   OMWord forget(OMWord object);
   void unwatchAll();
   // The target while it lives; found gone, it is forgotten.
   OMScriptableObject* liveTarget();
-  // The same without forgetting: null once a trinket target is gone.
-  OMScriptableObject* targetIfAlive() const;
   void forgetTarget();
 
   std::optional<int> endX_, endY_;
   int savedMode_ = 0;
-  RAnimation* animation_;
-  OMScriptableObject* target_;
-  OMRef<OMTrinket> trinket_;  // the target, when it is a trinket (only trinkets are moved)
+  OMRef<RAnimation> animation_;
+  OMRef<OMScriptableObject> target_;
 };

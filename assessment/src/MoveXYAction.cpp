@@ -14,7 +14,7 @@ std::unique_ptr<Action> MoveXYAction::create(int interruptible)
   const char* endY = popAxis(y);
   const std::optional<int> flag = popInterruptible(interruptible, endY);
   if (!objects.animation || !objects.target || !flag) return nullptr;
-  return std::make_unique<MoveXYAction>(objects.animation, objects.target, x, y, *flag);
+  return std::make_unique<MoveXYAction>(objects.animation.get(), objects.target.get(), x, y, *flag);
 }
 
 void MoveXYAction::moveToStart()

@@ -10,6 +10,7 @@ std::unique_ptr<Action> MoveYAction::create(int interruptible)
 {
   Arguments arguments;
   if (!popArguments(interruptible, arguments)) return nullptr;
-  return std::make_unique<MoveYAction>(arguments.objects.animation, arguments.objects.target,
-                                       arguments.axis, arguments.interruptible);
+  return std::make_unique<MoveYAction>(arguments.objects.animation.get(),
+                                       arguments.objects.target.get(), arguments.axis,
+                                       arguments.interruptible);
 }

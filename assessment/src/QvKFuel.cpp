@@ -30,6 +30,12 @@ QvKFuel::QvKFuel(OMTrinketWindow* host, const OMLink* fuelLink)
 
 QvKFuel::~QvKFuel() = default;
 
+void QvKFuel::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  dropInPlace(gauge_.get());
+}
+
 void QvKFuel::showFrame(int frame)
 {
   frame_ = frame;
@@ -63,10 +69,9 @@ void QvKFuel::tick()
   if (paused_ || state_ == idle || now < nextStep_) return;
   nextStep_ = now + stepTicks;
   // A new frame moves the picture: a hover handler may drop the game, and the gauge with it.
-  const OMKeepAlive alive(this);
   if (state_ == filling) {
     if (frame_ > 1) showFrame(frame_ - 1);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     if (frame_ <= 1) state_ = idle;
     return;
   }
@@ -76,7 +81,7 @@ void QvKFuel::tick()
     showFrame(step_ % 2 ? 6 - level_ : 5 - level_);
   } else if (step_ == lossShownStep) {
     showFrame(6 - level_);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     if (fuelLink_) cloneLink(fuelLink_.get())->call();
   } else if (step_ >= lossEndStep) {
     state_ = idle;

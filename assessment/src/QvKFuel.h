@@ -30,6 +30,10 @@ class QvKFuel : public OMTrinket {
   void paint() override {}
   void onMouseUp() override;
 
+ protected:
+  // The gauge leaves the stage with the fuel.
+  void dropWhileHeld() override;
+
  private:
   enum State { idle = 0, filling = 2, losing = 3 };
   void showFrame(int frame);

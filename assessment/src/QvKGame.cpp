@@ -91,6 +91,20 @@ QvKGame::QvKGame(OMTrinketWindow* host, const OMLink* eventLink, const OMLink* s
 
 QvKGame::~QvKGame() = default;
 
+void QvKGame::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  dropInPlace(road_.get());
+  for (const auto& sign : signs_)
+    dropInPlace(sign.get());
+  dropInPlace(debrisPicture_.get());
+  dropInPlace(finish_.get());
+  for (const auto& corner : corners_)
+    dropInPlace(corner.get());
+  for (const auto& glyph : glyphs_)
+    dropInPlace(glyph.get());
+}
+
 void QvKGame::report(int code)
 {
   if (!eventLink_) return;
@@ -151,9 +165,8 @@ void QvKGame::slowDown()
 
 void QvKGame::deleteRoad()
 {
-  const OMKeepAlive hold(this);
   road_.reset();
-  invalidate();
+  if (!isDropped()) invalidate();
 }
 
 void QvKGame::setSpeed(int speed)
@@ -315,7 +328,6 @@ void QvKGame::startRolling(long now)
 
 void QvKGame::runState(long now)
 {
-  const OMKeepAlive alive(this);
   switch (state_) {
     case starting:
       startRolling(now);
@@ -345,7 +357,7 @@ void QvKGame::runState(long now)
       state_ = signMovingOff;
       layOut();
       report(2);
-      if (!alive.dropped()) playSound(13229);
+      if (!isDropped()) playSound(13229);
       return;
     case signRight:
       ++signFrame_;
@@ -460,11 +472,10 @@ void QvKGame::stepRoad(long now)
 void QvKGame::tick()
 {
   if (paused_) return;
-  const OMKeepAlive alive(this);
   const long now = qvk::ticks();
   if (carStart_ && state_ != starting && now >= carStart_) startRolling(now);
   if (state_ != idle && now >= nextState_) runState(now);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   if (roadSpeed_ > 0 && now >= nextRoadFrame_) stepRoad(now);
 }
 

@@ -82,6 +82,10 @@ class QvKGame : public OMTrinket {
   void tick() override;
   void paint() override;
 
+ protected:
+  // The road's pictures leave the stage with it.
+  void dropWhileHeld() override;
+
  private:
   void report(int code);
   void playSound(int id);

@@ -50,6 +50,13 @@ QvKHorn::QvKHorn(OMTrinketWindow* host, const OMLink* soundLink, const OMLink* g
 
 QvKHorn::~QvKHorn() = default;
 
+void QvKHorn::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  dropInPlace(picture_.get());
+  dropInPlace(stallPicture_.get());
+}
+
 void QvKHorn::showFrame(int frame)
 {
   frame_ = frame;
@@ -59,9 +66,8 @@ void QvKHorn::showFrame(int frame)
 void QvKHorn::press()
 {
   if (pressShown_) return;
-  const OMKeepAlive alive(this);
   showFrame(frame_ == litFrame ? pressedLitFrame : pressedFrame);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   pressShown_ = true;
   pressEnd_ = qvk::ticks() + pressTicks;
   // The game may end the race here: nothing of the horn is touched afterwards.
@@ -83,9 +89,8 @@ void QvKHorn::disable()
 void QvKHorn::stall()
 {
   enabled_ = false;
-  const OMKeepAlive alive(this);
   showFrame(idleFrame);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   stallStep_ = 1;
   stallFrame_ = 0;
   nextStall_ = qvk::ticks();
@@ -95,9 +100,8 @@ void QvKHorn::cancelStall()
 {
   if (!stallStep_) return;
   stallStep_ = 0;
-  const OMKeepAlive alive(this);
   stallPicture_.reset();
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   if (picture_) picture_->show();
 }
 
@@ -120,7 +124,6 @@ void QvKHorn::onKeyDown()
 bool QvKHorn::stepStall(long now)
 {
   if (now < nextStall_) return true;
-  const OMKeepAlive alive(this);
   if (stallStep_ == 1 && stallFrame_ == 0) {
     if (!holdNewPart(stallPicture_,
                      [this] { return qvk::loadAnimation(stallId, 161, 345, window()); }))
@@ -142,16 +145,16 @@ bool QvKHorn::stepStall(long now)
     if (stallStep_ == 2) {
       stallStep_ = 3;
       if (soundLink_) soundLink_->call(static_cast<OMWord>(stallSound));
-      if (alive.dropped()) return false;
+      if (isDropped()) return false;
     }
     --stallFrame_;
     nextStall_ = now + stallBackTicks;
   }
   if (stallPicture_) qvk::showFrame(*stallPicture_, stallFrame_);
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   if (stallFrame_ > 1) return true;
   stallPicture_.reset();
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   if (picture_) picture_->show();
   stallStep_ = 0;
   if (gameOverLink_) cloneLink(gameOverLink_.get())->call();
@@ -166,11 +169,10 @@ void QvKHorn::tick()
     stepStall(now);
     return;
   }
-  const OMKeepAlive alive(this);
   if (pressShown_ && now >= pressEnd_) {
     pressShown_ = false;
     showFrame(!enabled_ || frame_ == pressedFrame ? idleFrame : litFrame);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
   }
   if (enabled_ && now >= nextBlink_) {
     nextBlink_ = now + blinkTicks;

@@ -42,6 +42,10 @@ class QvKHorn : public OMTrinket {
   void onMouseDown() override;
   void onKeyDown() override;
 
+ protected:
+  // The pictures leave the stage with the horn.
+  void dropWhileHeld() override;
+
  private:
   void showFrame(int frame);
   // One step of the stall sequence; false when it has ended (the game was told).

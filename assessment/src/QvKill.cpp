@@ -64,8 +64,7 @@ void QvKill::makeScene()
 
 QvKill::~QvKill()
 {
-  resumeSoundOutput();
-  stopPlayers();
+  release();
   for (auto& icon : icons_)
     icon.reset();
   strip_.reset();
@@ -73,6 +72,27 @@ QvKill::~QvKill()
   fuel_.reset();
   game_.reset();
   text_.reset();
+}
+
+void QvKill::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  release();
+}
+
+void QvKill::release()
+{
+  if (released_) return;
+  released_ = true;
+  resumeSoundOutput();
+  stopPlayers();
+  for (const auto& icon : icons_)
+    dropInPlace(icon.get());
+  dropInPlace(strip_.get());
+  dropInPlace(horn_.get());
+  dropInPlace(fuel_.get());
+  dropInPlace(game_.get());
+  dropInPlace(text_.get());
   releasePlayers();
 }
 
@@ -155,9 +175,8 @@ bool QvKill::iconLit(int index) const
 bool QvKill::clearSign()
 {
   signShown_ = 1;
-  const OMKeepAlive alive(this);
   setRect(QvKSign::bounds());
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   invalidate();
   return true;
 }
@@ -208,9 +227,8 @@ void QvKill::payoffStep()
   if (subState_ == prizePending && player(2)->status() == RDitty::stopped) {
     releasePlayers();
     subState_ = waiting;
-    const OMKeepAlive alive(this);
     raise("rewardPrizeTicket");
-    if (alive.dropped()) return;
+    if (isDropped()) return;
   }
   if (payoff_ == 1 && player(1)->status() == RDitty::stopped) {
     player(1)->setVolume(50);
@@ -242,18 +260,17 @@ void QvKill::tick()
 OMWord QvKill::onHornPress()
 {
   if (mode_ != race || subState_ != waiting || !game_ || !game_->canAnswer()) return 0;
-  const OMKeepAlive alive(this);
   if (currentSlot_ == problems_.rightSlot()) {
     if (rightCount_ >= 0 && rightCount_ < iconCount &&
         icons_[static_cast<std::size_t>(rightCount_)])
       icons_[static_cast<std::size_t>(rightCount_)]->show();
     subState_ = rightGiven;
     game_->answerRight();
-    if (!alive.dropped()) play(3, 13205);
+    if (!isDropped()) play(3, 13205);
   } else {
     subState_ = wrongGiven;
     game_->answerWrong();
-    if (!alive.dropped()) play(3, 13218);
+    if (!isDropped()) play(3, 13218);
   }
   return 1;
 }
@@ -306,9 +323,8 @@ OMWord QvKill::onRaceEvent(OMWord code)
         game_->putSign(problems_.answer(problems_.rightSlot()).c_str(), false);
       break;
     case 9: {
-      const OMKeepAlive alive(this);
       horn_->stall();
-      if (!alive.dropped()) play(2, 13257);
+      if (!isDropped()) play(2, 13257);
       break;
     }
     case 15:
@@ -336,9 +352,8 @@ OMWord QvKill::onGameOver()
 {
   if (mode_ != race) return 1;
   if (game_) {
-    const OMKeepAlive alive(this);
     game_->deleteRoad();
-    if (alive.dropped()) return 1;
+    if (isDropped()) return 1;
     game_->hide();
   }
   releasePlayers();
@@ -411,9 +426,8 @@ OMWord QvKill::tsToMap()
 bool QvKill::clearLastRace()
 {
   endPause();
-  const OMKeepAlive alive(this);
   horn_->cancelStall();
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   stopPlayers();
   if (!game_) makeScene();
   return true;

@@ -51,7 +51,13 @@ class QvKill : public OMTrinket {
   }
   bool iconLit(int index) const;
 
+ protected:
+  // The game's parts leave the stage and its players fall silent at once.
+  void dropWhileHeld() override;
+
  private:
+  // What the end of the game shows; once only.
+  void release();
   // Three ids by speed: 1 the first, 2 the second, 3 and 4 the third; none otherwise.
   void playBySpeed(RDitty& player, int speed1, int speed2, int speed3);
   void play(int playerNumber, int id);
@@ -122,4 +128,5 @@ class QvKill : public OMTrinket {
   // 0 none, 1 the shape, 2 the shape with the counting pictures.
   int signShown_ = 0;
   std::array<std::unique_ptr<RDitty>, 4> players_;
+  bool released_ = false;
 };

@@ -57,11 +57,41 @@ RAssess::RAssess(OMTrinketWindow* host) : OMTrinket(host, 2), descriptor_(Descri
 
 RAssess::~RAssess()
 {
+  release();
+  queue_.reset();
+  queued_.clear();
+}
+
+void RAssess::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  release();
+}
+
+void RAssess::release()
+{
+  if (released_) return;
+  released_ = true;
   blackenStageWindow();
-  cancelQueue();
-  for (auto& [id, sound] : sounds_)
+  haltQueue();
+  dropInPlace(queue_.get());
+  for (const auto& action : queued_)
+    dropInPlace(action.get());
+  for (auto& [id, sound] : sounds_) {
     sound.wave->detach();
+    dropInPlace(sound.wave.get());
+  }
   if (exitShown_) resumeSoundOutput();
+  for (RAnimation* part : {exitButton_.get(), finish_.get(), scenery_.get(), rightPicture_.get(),
+                           horn_.get(), problemPicture_.get(), arriving_.get(), flying_.get(),
+                           leaving_.get(), exitPicture_.get(), exitYes_.get(), exitNo_.get()})
+    dropInPlace(part);
+  for (const auto* list : {&corners_, &answers_})
+    for (const auto& part : *list)
+      dropInPlace(part.get());
+  dropInPlace(helper_.get());
+  dropInPlace(answerSpot_.get());
+  dropInPlace(problemSpot_.get());
 }
 
 std::unique_ptr<OMScriptableObject> RAssess::create()
@@ -217,23 +247,25 @@ bool RAssess::play(RAnimation* animation, int then, bool loop)
     animation->setDoneCallback(nullptr, 0);
   }
   animation->setRepeat(loop ? -1 : 1);
-  const OMKeepAlive alive(this);
   // The first frame moves the picture: the part may go with the activity.
   animation->rewind();
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   animation->show();
   animation->resume();
   return true;
 }
 
+void RAssess::haltQueue()
+{
+  if (!queue_) return;
+  queue_->setFinishedCallback(nullptr);
+  queue_->halt();
+}
+
 bool RAssess::cancelQueue()
 {
-  const OMKeepAlive alive(this);
-  if (queue_) {
-    queue_->setFinishedCallback(nullptr);
-    queue_->halt();
-    if (alive.dropped()) return false;
-  }
+  haltQueue();
+  if (isDropped()) return false;
   queue_.reset();
   queued_.clear();
   return true;
@@ -253,7 +285,6 @@ bool RAssess::speakKey(const char* key, int then, int delayMs)
 
 bool RAssess::speakIds(const std::vector<int>& ids, int then, int delayMs)
 {
-  const OMKeepAlive alive(this);
   if (!cancelQueue()) return false;
   queue_ = std::make_unique<RQueue>(1, 1);
   for (int id : ids)
@@ -264,7 +295,7 @@ bool RAssess::speakIds(const std::vector<int>& ids, int then, int delayMs)
   const Link link(this, &RAssess::defer, static_cast<OMWord>(then));
   queue_->setFinishedCallback(&link);
   queue_->start();
-  return !alive.dropped();
+  return !isDropped();
 }
 
 void RAssess::setInput(bool allowed)
@@ -282,7 +313,6 @@ void RAssess::hideAnswers()
 
 void RAssess::tick()
 {
-  const OMKeepAlive alive(this);
   const long now = qvk::ticks();
   stepRide(now);
   for (int n = 0; n < stepsPerTick && pending_ != noStep; ++n) {
@@ -294,7 +324,7 @@ void RAssess::tick()
       return;
     }
     runStep(step);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
   }
 }
 
@@ -381,9 +411,8 @@ void RAssess::stepRide(long now)
 void RAssess::paint()
 {
   if (scenery_) {
-    const OMKeepAlive alive(this);
     qvk::showFrame(*scenery_, sceneryFrame_);
-    if (alive.dropped()) return;
+    if (isDropped()) return;
     scenery_->paint();
   }
   for (auto& corner : corners_)
@@ -602,9 +631,8 @@ OMWord RAssess::onExitClick()
   const Link done(this, &RAssess::onExitButtonDone);
   exitButton_->setDoneCallback(&done, 0);
   exitButton_->setRepeat(1);
-  const OMKeepAlive alive(this);
   exitButton_->rewind();
-  if (!alive.dropped()) exitButton_->resume();
+  if (!isDropped()) exitButton_->resume();
   return 1;
 }
 

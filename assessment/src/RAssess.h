@@ -72,7 +72,13 @@ class RAssess : public OMTrinket {
   RHotSpot* problemHotSpot() const { return problemSpot_.get(); }
   RCharacter* helpCharacter() const { return helper_.get(); }
 
+ protected:
+  // The stage goes black, the parts leave it, and the speech and sounds stop at once.
+  void dropWhileHeld() override;
+
  private:
+  // What the end of the activity shows; once only.
+  void release();
   // What a finished sound, animation or queue leads to.
   enum Step {
     noStep,
@@ -103,6 +109,8 @@ class RAssess : public OMTrinket {
   void setClickLink(OMTrinket* trinket, OMWord (RAssess::*handler)());
 
   void runStep(int step);
+  // Halts the queue without telling the activity.
+  void haltQueue();
   // These return false when a script dropped the activity meanwhile.
   bool cancelQueue();
   // A queue of the key's speeches (values up to the first 0), or of the ids given, then an
@@ -173,4 +181,5 @@ class RAssess : public OMTrinket {
   long nextFrameTime_ = 0;
   int sceneryFrame_ = 1;
   int whenStopped_ = noStep;
+  bool released_ = false;
 };

@@ -27,10 +27,10 @@ void playLooped(RAnimation* animation)
 {
   if (!animation) return;
   animation->setRepeat(-1);
-  const OMKeepAlive alive(animation);
+  const OMRef<RAnimation> kept(animation);
   // The first frame moves the picture: a hover handler may drop the screen, and it with it.
   animation->rewind();
-  if (alive.dropped()) return;
+  if (!kept) return;
   animation->show();
   animation->resume();
 }
@@ -57,11 +57,32 @@ RConfirm::RConfirm(OMTrinketWindow* host)
 
 RConfirm::~RConfirm()
 {
+  release();
+  queue_.reset();
+  delay_.reset();
+}
+
+void RConfirm::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  release();
+}
+
+void RConfirm::release()
+{
+  if (released_) return;
+  released_ = true;
   blackenStageWindow();
   if (click_) click_->detach();
   if (queue_) queue_->halt();
-  queue_.reset();
-  delay_.reset();
+  dropInPlace(click_.get());
+  dropInPlace(queue_.get());
+  dropInPlace(delay_.get());
+  for (RAnimation* part : {keepButton_.get(), deleteButton_.get(), sparkle_.get(),
+                           exitPicture_.get(), exitSparkle_.get()})
+    dropInPlace(part);
+  for (const auto& level : levels_)
+    dropInPlace(level.get());
 }
 
 std::unique_ptr<OMScriptableObject> RConfirm::create()
@@ -114,14 +135,13 @@ void RConfirm::tick()
 {
   const int steps = pending_;
   pending_ = 0;
-  const OMKeepAlive alive(this);
   if ((steps & keepButtonDone) && keep_) showKeepExit();
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   if ((steps & deleteButtonDone) && !keep_ && !left_) {
     resultFileRemove(descriptor_ ? descriptor_->stringValue("DataFile", 1) : nullptr);
     leave();
   }
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   if ((steps & delayDone) && keep_) leave();
 }
 
@@ -141,9 +161,8 @@ void RConfirm::pressButton(RAnimation* button, bool keep, int then)
   const Link done(this, &RConfirm::defer, static_cast<OMWord>(then));
   button->setDoneCallback(&done, 0);
   button->setRepeat(1);
-  const OMKeepAlive alive(this);
   button->rewind();
-  if (!alive.dropped()) button->resume();
+  if (!isDropped()) button->resume();
 }
 
 OMWord RConfirm::onKeepClick()
@@ -179,9 +198,8 @@ void RConfirm::showKeepExit()
   }
   if (!makePart(exitSparkle_, "ConfSparkleAnim")) return;
   if (exitSparkle_) exitSparkle_->setZ(exitSparkleZ);
-  const OMKeepAlive alive(this);
   playLooped(exitSparkle_.get());
-  if (!alive.dropped()) startKeepDelay();
+  if (!isDropped()) startKeepDelay();
 }
 
 void RConfirm::startKeepDelay()

@@ -37,7 +37,13 @@ class RConfirm : public OMTrinket {
   RAnimation* exitPicture() const { return exitPicture_.get(); }
   const std::vector<std::unique_ptr<RAnimation>>& levelPictures() const { return levels_; }
 
+ protected:
+  // The screen goes black, its parts leave the stage and its sound and queue stop at once.
+  void dropWhileHeld() override;
+
  private:
+  // What the end of the screen shows; once only.
+  void release();
   // What ended since the last tick; several may end in one pass.
   enum Step { keepButtonDone = 1, deleteButtonDone = 2, delayDone = 4 };
 
@@ -67,4 +73,5 @@ class RConfirm : public OMTrinket {
   std::unique_ptr<OMWaveSound> click_;
   std::unique_ptr<DelayAction> delay_;
   std::unique_ptr<RQueue> queue_;
+  bool released_ = false;
 };

@@ -37,15 +37,15 @@ constexpr std::size_t countSize = 4;
 constexpr int arrayRow = 30;
 constexpr int bonusTicketBit = 0x4000;
 
-std::vector<RDatFile*>& liveFiles()
+std::vector<OMRef<RDatFile>>& liveFiles()
 {
-  static std::vector<RDatFile*> files;
+  static std::vector<OMRef<RDatFile>> files;
   return files;
 }
 
-RDatFile*& registeredFile()
+OMRef<RDatFile>& registeredFile()
 {
-  static RDatFile* file = nullptr;
+  static OMRef<RDatFile> file;
   return file;
 }
 
@@ -172,14 +172,28 @@ RDatFile::RDatFile(int slotCount, const char* fileName)
   for (const char* c = fileName ? fileName : ""; *c; ++c)
     fileName_ += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
   load();
-  liveFiles().push_back(this);
+  liveFiles().emplace_back(this);
 }
 
 RDatFile::~RDatFile()
 {
+  release();
+}
+
+void RDatFile::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  release();
+}
+
+void RDatFile::release()
+{
+  if (released_) return;
+  released_ = true;
   save();
-  std::erase(liveFiles(), this);
-  if (registeredFile() == this) registeredFile() = nullptr;
+  std::erase_if(liveFiles(),
+                [this](const OMRef<RDatFile>& file) { return file.address() == this; });
+  if (registeredFile().address() == this) registeredFile() = OMRef<RDatFile>();
 }
 
 std::unique_ptr<OMScriptableObject> RDatFile::create()
@@ -627,13 +641,13 @@ bool RDatFile::save()
 
 void RDatFile::saveAll()
 {
-  for (RDatFile* file : liveFiles())
-    file->save();
+  for (const OMRef<RDatFile>& file : liveFiles())
+    if (file) file->save();
 }
 
 RDatFile* RDatFile::registered()
 {
-  return registeredFile();
+  return registeredFile().get();
 }
 
 OMWord RDatFile::getVar(OMWord buffer)
@@ -787,6 +801,6 @@ OMWord RDatFile::writeMRDataMember()
 
 OMWord RDatFile::registerUserMember()
 {
-  registeredFile() = this;
+  registeredFile() = OMRef<RDatFile>(this);
   return 1;
 }

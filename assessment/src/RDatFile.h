@@ -83,7 +83,13 @@ class RDatFile : public OMScriptableObject {
   // The file name with its first ".DAT" replaced by the extension, else with it appended.
   std::string siblingName(const char* extension) const;
 
+ protected:
+  // The file is saved and leaves the lists of files at once.
+  void dropWhileHeld() override;
+
  private:
+  // What the end of the file shows; once only.
+  void release();
   // The slot of a name, or -1; remembers the first free slot met.
   int lookup(const char* name);
   int findFreeSlotFrom(int start) const;
@@ -143,4 +149,5 @@ class RDatFile : public OMScriptableObject {
   bool saveRefused_ = false;
   // What the one-character getters answer.
   char character_[2] = {};
+  bool released_ = false;
 };

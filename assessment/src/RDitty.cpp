@@ -79,6 +79,12 @@ RDitty::~RDitty()
   release();
 }
 
+void RDitty::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  release();
+}
+
 std::unique_ptr<OMScriptableObject> RDitty::create()
 {
   return std::make_unique<RDitty>(popScriptArg());
@@ -228,9 +234,8 @@ void RDitty::playSingle(const std::string& name, const char* volume, const char*
     remaining_ = 0;
   }
   if (readDecimalInteger(hold)) hold_ = true;
-  const OMKeepAlive alive(this);
   const bool started = startName(name);
-  if (!alive.dropped()) status_ = started ? playingSingle : stopped;
+  if (!isDropped()) status_ = started ? playingSingle : stopped;
 }
 
 void RDitty::readList()
@@ -262,9 +267,8 @@ void RDitty::playAlbum()
   if (status_ != stopped) return;
   releaseChannel(channel());
   nextEntry_ = 1;
-  const OMKeepAlive alive(this);
   const bool started = startName(listEntry(0));
-  if (!alive.dropped()) status_ = started ? playingAlbum : stopped;
+  if (!isDropped()) status_ = started ? playingAlbum : stopped;
 }
 
 void RDitty::playRandom()
@@ -281,9 +285,8 @@ void RDitty::playRandom()
   } while (anyOther && pick == lastName_);
   lastName_ = pick;
   releaseChannel(channel());
-  const OMKeepAlive alive(this);
   const bool started = startName(pick);
-  if (!alive.dropped()) status_ = started ? playingSingle : stopped;
+  if (!isDropped()) status_ = started ? playingSingle : stopped;
 }
 
 void RDitty::playResource(const char* type, int id, const char* repeat)
@@ -291,9 +294,8 @@ void RDitty::playResource(const char* type, int id, const char* repeat)
   sourceKind_ = resources;
   resourceType_ = kept(type, typeLimit);
   const std::string name = std::to_string(id);
-  const OMKeepAlive alive(this);
   playSingle(name, "", repeat ? repeat : "", "");
-  if (!alive.dropped()) sourceKind_ = waveFiles;
+  if (!isDropped()) sourceKind_ = waveFiles;
 }
 
 void RDitty::stop()
@@ -340,7 +342,6 @@ OMWord RDitty::onStarted()
 OMWord RDitty::onFinished()
 {
   ++retired().reporting;
-  const OMKeepAlive alive(this);
   // An album's entry that is not there says itself that the album ended.
   bool reported = false;
   if (status_ == playingSingle) {
@@ -356,9 +357,9 @@ OMWord RDitty::onFinished()
     const std::string next = listEntry(nextEntry_++);
     const bool started = !next.empty() && startName(next, &reported);
     // Its handler may have dropped the player.
-    if (!alive.dropped()) status_ = started ? playingAlbum : stopped;
+    if (!isDropped()) status_ = started ? playingAlbum : stopped;
   }
-  const bool ended = !alive.dropped() && !reported && status_ == stopped;
+  const bool ended = !isDropped() && !reported && status_ == stopped;
   --retired().reporting;
   if (ended) raise("finished");
   return 0;
@@ -414,9 +415,8 @@ OMWord RDitty::resSingleMember()
   const std::string volume = popScriptArg();
   const std::string repeat = popScriptArg();
   const std::string hold = popScriptArg();
-  const OMKeepAlive alive(this);
   playSingle(name, volume.c_str(), repeat.c_str(), hold.c_str());
-  if (!alive.dropped()) sourceKind_ = waveFiles;
+  if (!isDropped()) sourceKind_ = waveFiles;
   return 1;
 }
 

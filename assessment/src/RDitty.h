@@ -44,6 +44,10 @@ class RDitty : public OMScriptableObject {
   const std::string& lastName() const { return lastName_; }
   int currentChannel() const { return current_; }
 
+ protected:
+  // A dropped player falls silent at once.
+  void dropWhileHeld() override;
+
  private:
   enum SourceKind { waveFiles = 0, resources = 1, premix = 2 };
 

@@ -31,6 +31,13 @@ RGauge::RGauge(int x, int y, int faceId, int maximum, int page, OMTrinketWindow*
 
 RGauge::~RGauge() = default;
 
+void RGauge::dropWhileHeld()
+{
+  RSliderBase::dropWhileHeld();
+  dropInPlace(face_.get());
+  dropInPlace(needle_.get());
+}
+
 std::unique_ptr<OMScriptableObject> RGauge::create()
 {
   int n[5];

@@ -23,6 +23,8 @@ class RGauge : public RSliderBase {
   void setAttribute(int code, int a, int b) override;
 
  protected:
+  // The face and the needle leave the stage with the gauge.
+  void dropWhileHeld() override;
   void thumbMoved() override;
   OMAnimation* pressedPartImage(int mode) const override;
 

@@ -19,7 +19,7 @@ constexpr std::array<const char*, 27> namedKeys = {
     "Left",      "Up",  "Right", "Down",  "Insert", "Delete", "F1",       "F2",  "F3",
     "F4",        "F5",  "F6",    "F7",    "F8",     "F9",     "F10",      "F11", "F12"};
 
-OMWindow* listenWindow = nullptr;
+OMRef<OMWindow> listenWindow;
 
 }  // namespace
 
@@ -37,8 +37,21 @@ RKbdInp::RKbdInp(const RKbdInp& other) : OMScriptableObject(other)
 // later holds it, and it now leads on to what this one found.
 RKbdInp::~RKbdInp()
 {
-  if (listenWindow && hold_ && hold_->holds(listenWindow->keyDownLink()))
-    listenWindow->setKeyDownLink(hold_->found());
+  stopListening();
+}
+
+void RKbdInp::dropWhileHeld()
+{
+  OMScriptableObject::dropWhileHeld();
+  stopListening();
+}
+
+void RKbdInp::stopListening()
+{
+  if (!hold_) return;
+  OMWindow* window = listenWindow.get();
+  if (window && hold_->holds(window->keyDownLink())) window->setKeyDownLink(hold_->found());
+  hold_.reset();
 }
 
 void RKbdInp::listen()
@@ -56,7 +69,7 @@ std::unique_ptr<OMScriptableObject> RKbdInp::create()
 
 void RKbdInp::setListenWindow(OMWindow* window)
 {
-  listenWindow = window;
+  listenWindow = OMRef<OMWindow>(window);
 }
 
 std::unique_ptr<OMScriptableObject> RKbdInp::clone() const

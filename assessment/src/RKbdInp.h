@@ -28,8 +28,14 @@ class RKbdInp : public OMScriptableObject {
   // The name of a key code, with "Ctrl-" when Ctrl was held.
   static void keyName(std::uint32_t code, bool control, char* buffer, std::size_t size);
 
+ protected:
+  // The object stops listening at once.
+  void dropWhileHeld() override;
+
  private:
   void listen();
+  // Gives the stage back what it found when it holds this one's link; once only.
+  void stopListening();
   OMWord keyArrived();
   OMWord keyText(OMWord buffer);
 

@@ -39,6 +39,14 @@ RSliderBase::~RSliderBase()
   if (mode_ != notPressed) grabInput(0, 0);
 }
 
+void RSliderBase::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  if (mode_ == notPressed) return;
+  mode_ = notPressed;
+  grabInput(0, 0);
+}
+
 void RSliderBase::registerMembers()
 {
   OMTrinket::registerMembers();
@@ -124,9 +132,8 @@ void RSliderBase::onMouseDown()
   else
     mode_ = valueAt(pointer_) > value_ ? afterThumb : beforeThumb;
   grabInput(1, 0);
-  const OMKeepAlive alive(this);
   showPressed(true);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   firstStepTime_ = windowClock();
   step();
 }
@@ -138,9 +145,8 @@ void RSliderBase::onMouseUp()
 
 bool RSliderBase::endPress()
 {
-  const OMKeepAlive alive(this);
   showPressed(false);
-  if (alive.dropped()) return false;
+  if (isDropped()) return false;
   mode_ = notPressed;
   grabInput(0, 0);
   return true;
@@ -166,9 +172,8 @@ void RSliderBase::step()
     case onIncrement: {
       const OMRect& arrow = mode_ == onDecrement ? decrement_ : increment_;
       const bool on = arrow.containsPoint(pointer_);
-      const OMKeepAlive alive(this);
       showPressed(on);
-      if (on && !alive.dropped())
+      if (on && !isDropped())
         changeValue(std::int64_t(value_) + (mode_ == onDecrement ? -arrowStep_ : arrowStep_));
       return;
     }

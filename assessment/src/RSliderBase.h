@@ -51,6 +51,8 @@ class RSliderBase : public OMTrinket {
   void setOwnerLink(const OMLink* link);
 
  protected:
+  // A dropped slider lets go of the input it grabbed at once.
+  void dropWhileHeld() override;
   // Lays the parts out; the thumb goes to the value's place.
   void setGeometry(const OMRect& track, const OMRect& thumb, const OMRect& decrement,
                    const OMRect& increment);

@@ -143,14 +143,12 @@ bool RStackingContainer::isSolved()
 
 void RStackingContainer::tick()
 {
-  const OMKeepAlive alive(this);
   RContainer::tick();
-  if (!alive.dropped()) settleDroppedAnswers();
+  if (!isDropped()) settleDroppedAnswers();
 }
 
 void RStackingContainer::settleDroppedAnswers()
 {
-  const OMKeepAlive alive(this);
   int fallen = 0;
   bool moved = false;
   for (std::size_t i = 0; i < pile_.size();) {
@@ -163,7 +161,7 @@ void RStackingContainer::settleDroppedAnswers()
     if (fallen > 0) {
       int dx = 0, dy = fallen;
       pile_[i].answer->offset(dx, dy);
-      if (alive.dropped()) return;
+      if (isDropped()) return;
       moved = true;
     }
     ++i;
@@ -178,13 +176,12 @@ void RStackingContainer::playDroppedSound() const
 
 void RStackingContainer::onAnswerPlaced(RAnswer* answer)
 {
-  const OMKeepAlive alive(this);
-  const OMKeepAlive answerAlive(answer);
+  const OMRef<RAnswer> kept(answer);
   settleDroppedAnswers();
-  if (alive.dropped() || answerAlive.dropped()) return;
+  if (isDropped() || !kept) return;
   const int height = heightOf(answer);
   answer->centreOn(OMRect(rect().left(), stackTop_ - height, rect().right(), stackTop_));
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   stackTop_ -= height;
   pile_.push_back({OMRef<RAnswer>(answer), height});
 }
@@ -192,21 +189,25 @@ void RStackingContainer::onAnswerPlaced(RAnswer* answer)
 void RStackingContainer::onAnswerRemoved(RAnswer* answer)
 {
   // The pile settles first, the answer taken out still in it, so that it falls with the rest.
-  const OMKeepAlive alive(this);
-  const OMKeepAlive answerAlive(answer);
+  const OMRef<RAnswer> kept(answer);
   settleDroppedAnswers();
-  if (alive.dropped() || (answer && answerAlive.dropped())) return;
+  if (isDropped() || (answer && !kept)) return;
   std::erase_if(pile_, [answer](const Layer& layer) { return layer.answer.address() == answer; });
   const int height = heightOf(answer);
   stackTop_ += height;
   if (!answer) return;
   const int top = answer->dropRect().top();
   bool moved = false;
-  for (RAnswer* held : answers()) {
-    if (held->dropRect().top() >= top) continue;
+  // Moving one may run a hover handler that drops answers or this container.
+  std::vector<OMRef<RAnswer>> above;
+  for (RAnswer* held : answers())
+    above.emplace_back(held);
+  for (const OMRef<RAnswer>& held : above) {
+    if (!held || held->dropRect().top() >= top) continue;
     int dx = 0, dy = height;
     held->offset(dx, dy);
     moved = true;
+    if (isDropped()) return;
   }
   if (moved) playDroppedSound();
 }

@@ -95,9 +95,8 @@ void RToon::showFrame(int frame)
 {
   if (frame == shown_ || frame < 0 || frame >= frameCount()) return;
   shown_ = frame;
-  const OMKeepAlive hold(this);
   setFrameIndex(frame, 1);
-  invalidate();
+  if (!isDropped()) invalidate();
 }
 
 void RToon::setRate(int rate)
@@ -114,9 +113,8 @@ void RToon::startToon(int from, int to, int plays, int delay)
   playsLeft_ = plays == 0 ? 1 : plays;
   status_ = from < to ? forward : from > to ? backward : showOne;
   nextStep_ = ticks() + (delay ? delay : stepDelay_);
-  const OMKeepAlive alive(this);
   showFrame(from);
-  if (!alive.dropped()) show();
+  if (!isDropped()) show();
 }
 
 void RToon::stopToon(int frame)
@@ -137,7 +135,6 @@ void RToon::tick()
 
 void RToon::step()
 {
-  const OMKeepAlive alive(this);
   if (status_ == showOne) {
     showFrame(current_);
     status_ = idle;
@@ -145,7 +142,7 @@ void RToon::step()
   }
   if (status_ != forward && status_ != backward) return;
   showFrame(current_);
-  if (alive.dropped()) return;
+  if (isDropped()) return;
   if (live_) OMAnimation::start();
   if (current_ != to_) {
     current_ += status_ == forward ? 1 : -1;
@@ -255,7 +252,6 @@ OMWord RToon::setFrameMember(OMWord text)
 {
   const int frame = numberOf(text);
   from_ = to_ = current_ = frame;
-  const OMKeepAlive hold(this);
   showFrame(frame);
   shown_ = frame;
   return 1;

@@ -41,6 +41,13 @@ RWSlider::RWSlider(int x, int y, int length, bool vertical, int maximum, int pag
 
 RWSlider::~RWSlider() = default;
 
+void RWSlider::dropWhileHeld()
+{
+  RSliderBase::dropWhileHeld();
+  for (OMAnimation* image : {thumbImage_.get(), decrementImage_.get(), incrementImage_.get()})
+    dropInPlace(image);
+}
+
 std::unique_ptr<OMScriptableObject> RWSlider::create()
 {
   int n[6];

@@ -24,6 +24,8 @@ class RWSlider : public RSliderBase {
   void setAttribute(int code, int a, int b) override;
 
  protected:
+  // The images leave the stage with the slider.
+  void dropWhileHeld() override;
   void thumbMoved() override;
   OMAnimation* pressedPartImage(int mode) const override;
 

@@ -77,6 +77,13 @@ signin::~signin()
   if (font_) releaseFont(font_);
 }
 
+void signin::dropWhileHeld()
+{
+  OMTrinket::dropWhileHeld();
+  dropInPlace(slider_.get());
+  dropInPlace(store_.get());
+}
+
 std::unique_ptr<OMScriptableObject> signin::create()
 {
   int n[3];
@@ -137,10 +144,9 @@ void signin::select(int number)
 
 bool signin::updateSlider()
 {
-  const OMKeepAlive alive(this);
   if (entryCount() <= rowCount) {
     slider_.reset();
-    if (alive.dropped()) return false;
+    if (isDropped()) return false;
     top_ = 0;
     return true;
   }
@@ -176,9 +182,8 @@ OMWord signin::sliderMoved(OMWord value)
 
 bool signin::raiseAlive(const char* event)
 {
-  const OMKeepAlive alive(this);
   raise(event);
-  return !alive.dropped();
+  return !isDropped();
 }
 
 bool signin::fitsRow(const std::string& text) const

@@ -54,6 +54,10 @@ class signin : public OMTrinket {
   void newPlayer();
   void reload();
 
+ protected:
+  // The slider leaves the stage with the list, and the store is saved at once.
+  void dropWhileHeld() override;
+
  private:
   void typeCharacter(char c);
   void backspace();

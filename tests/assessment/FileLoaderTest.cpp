@@ -135,6 +135,37 @@ TEST_F(FileLoaderTest, EntriesAreSharedCountedAndRefusedWithoutADrive)
   EXPECT_EQ(loadedFileChunkSize("E:\\missing.bin"), 0);
 }
 
+// A stream on a file the loader holds keeps reading the bytes when the file is unloaded under
+// it: loaded in the background, whose entry counts no use of its own, or at once and then all
+// unloaded. The entry leaves the loader at once.
+TEST_F(FileLoaderTest, AStreamKeepsTheBytesOfAFileUnloadedUnderIt)
+{
+  const std::string content = pattern(200000, 3);
+  folder.write("s.bin", content);
+  const std::string name = onE("s.bin");
+  const struct {
+    const char* how;
+    bool inBackground;
+  } rows[] = {{"in the background, unloaded once", true}, {"at once, all unloaded", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    ASSERT_NE(row.inBackground ? loadFileInBackground(name.c_str(), nullptr, 0, 1)
+                               : loadFileNow(name.c_str()),
+              nullptr);
+    serviceAll();
+    OMIStreamFile stream(name.c_str(), -1, nullptr);
+    if (row.inBackground)
+      unloadFile(name.c_str());
+    else
+      unloadAllFiles();
+    EXPECT_FALSE(isFileLoaded(name.c_str()));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(readStreamBytes(stream, bytes));
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == content);
+  }
+  EXPECT_EQ(loadedFileCount(), 0);
+}
+
 OMWord unloadEverything(OMWord)
 {
   ++completions;

@@ -239,6 +239,37 @@ TEST_F(ArcadeTest, LineCarriesItsMembers)
   EXPECT_EQ(newLines(), (Lines{"finished"}));
 }
 
+// A group that the line moves under the pointer (its rectangle is refitted), whose "flyOn"
+// handler adds a member to the line or cleans it: the move goes on with the line as the
+// handler left it, and the line ends.
+TEST_F(ArcadeTest, AHoverHandlerMayChangeTheLineThatMovesItsTrinket)
+{
+  shellStage()->setHoverOnMoveOnly(0);
+  host.moveMouse(65, 37);
+  settle();
+  const struct {
+    const char* change;
+    bool movesOn;
+  } changes[] = {{"play l addTrinket \"n\" 0 0 3", true}, {"play l clean", false}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    run("p=RAnimation 0 0 60\rm=OMMultiTrinket\rplay m addTrinket \"p\" 1 1\r"
+        "n=RAnimation 0 0 60\rl=RLine 0 0 100 50 1000\r"
+        "play l addTrinket \"m\" 10 10 3\rset m flyOn change\rset l finished fin\r"
+        "play l start\rset m touchy 1\r",
+        std::string("procedure change\r[\r  say met\r  ") + c.change +
+            "\r]\rprocedure fin\r[\r  say finished\r]\r");
+    passes(60, 10);
+    EXPECT_EQ(newLines(), Lines{"met"});
+    const OMPoint met = at("m");
+    passes(39, 10);
+    EXPECT_EQ(at("m"), c.movesOn ? OMPoint(109, 59) : met);
+    passes(5, 10);
+    EXPECT_EQ(newLines(), Lines{"finished"});
+    run("drop l\rdrop m\rdrop n\rdrop p\r");
+  }
+}
+
 // A ball falls 1 px/ms from (100, 100) in a box whose bottom wall is at 290; it steps only
 // after more than 20 ms, so 10 ms passes step it every 30 ms.
 TEST_F(ArcadeTest, BallStepsBouncesAndLosesLives)
@@ -456,6 +487,61 @@ TEST_F(ActorTest, EveryAnimationStartedAgainFromItsOwnEndPlaysAgain)
     const Lines ends{"end 1", "end 2", "end 3", "end 4"};
     EXPECT_EQ(newLines(), Lines(ends.begin(), ends.begin() + row.ends));
     run("drop o\rdrop t\r");
+  }
+}
+
+// A hover handler that plays another animation while "playAnim" puts the actor under the pointer:
+// the other one takes over, and the one it replaced is touched no more. The member is called as
+// a link calls it, outside a script's call, so that the handler's event comes.
+TEST_F(ActorTest, AHoverHandlerMayReplaceTheAnimationBeingPlayed)
+{
+  shellStage()->setHoverOnMoveOnly(0);
+  host.moveMouse(310, 110);
+  settle();
+  makeActor(5, 1);
+  run("set a flyOn swap\rset a animDone done\r",
+      "procedure swap\r[\r  say swapped\r  play a playAnim 64 0 0\r]\r"
+      "procedure done\r[\r  say animDone\r]\r");
+  newLines();
+  clearScriptArgs();
+  for (const char* argument : {"63", "200", "0"})
+    pushScriptArg(argument);
+  actor()->findMember("playAnim")->invoke();
+  EXPECT_EQ(newLines(), Lines{"swapped"});
+  EXPECT_EQ(actor()->currentKey(), 6);
+  OMAnimation* shown = actor()->animationOf(6);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(OMPoint(shown->x(), shown->y()), OMPoint(300, 100));
+  passes(50, 10);
+  EXPECT_EQ(newLines(), Lines{"animDone"});
+  EXPECT_EQ(actor()->currentKey(), 0);
+}
+
+// An object dropped by the handler of an event that the stage's step raises leaves the screen
+// in that step's redraw: its animations go with it at once, not when its memory goes.
+TEST_F(ActorTest, ADropInsideTheStagesStepLeavesTheScreenInThatPass)
+{
+  const struct {
+    const char* what;
+    const char* made;
+  } rows[] = {
+      {"a ball that has no life left", "o=RBouncingBall 60 100 100 100 200 100\r"
+                                       "set o boundingBox 0 0 640 300\rset o finished gone\r"},
+      {"an actor whose played animation ended",
+       "o=RArcadeAO 62 100 100 5 5\rset o animDone gone\rplay o playAnim 68 0 0\r"},
+  };
+  run("DisplayScreen\r");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    run(row.made, "procedure gone\r[\r  say gone\r  drop o\r]\r");
+    newLines();
+    int pass = 0;
+    for (; pass < 100 && newLines().empty(); ++pass)
+      passes(1, 10);
+    ASSERT_LT(pass, 100);
+    EXPECT_EQ(trinket("o"), nullptr);
+    EXPECT_EQ(pixelsOtherThan(globalfn::sceneColour), 0);
   }
 }
 

@@ -287,9 +287,11 @@ MazeDescription dropMaze()
 TEST_F(MazeScriptTest, EveryEventSurvivesItsProcedureDroppingTheMazeOrTheTray)
 {
   writeMaze(dropMaze());
+  // Steps taken as the stage's per-pass link takes them, inside the pass's dispatch.
   const auto steps = [this](int keys, int count) {
     for (int i = 0; i < count; ++i) {
       passes(10, 10);
+      const OMDispatchScope pass;
       if (MA2Maze* m = maze()) m->step(keys, driveClock_ += 100);
     }
   };
@@ -376,6 +378,44 @@ TEST_F(MazeScriptTest, EveryEventSurvivesItsProcedureDroppingTheMazeOrTheTray)
       host.releaseButton(20, 20);
       run("drop m\rdrop b\r");
     }
+  }
+}
+
+// One tray given to two mazes, dropped while the first one's car moves, by a script or by the
+// tray's own "beginDown" that the move raises: the maze drives on without a tray.
+TEST_F(MazeScriptTest, ATrayOfTwoMazesDroppedWhileTheFirstDrivesLeavesBothWithout)
+{
+  const struct {
+    const char* how;
+    const char* connect;
+    bool byScript;
+  } drops[] = {{"by a script", "", true}, {"by its own event", "set b beginDown gone\r", false}};
+  for (const auto& drop : drops) {
+    SCOPED_TRACE(drop.how);
+    host.moveMouse(20, 20);
+    run(std::string("b=MA2Bezel 440\rplay b addItem 1 key 800 801\r"
+                    "m=MA2Maze 1 1\rplay m data 900 901\r"
+                    "play m setMap 600 601 602 603 604 605\r"
+                    "play m setPaths 500 501 502 503 504 505\r"
+                    "n=MA2Maze 1 1\rplay n data 900 901\r"
+                    "play m bezel \"b\"\rplay n bezel \"b\"\r") +
+            drop.connect + "play m position 1 200 240\rplay m start 0\r",
+        "procedure gone\r[\r  drop b\r]\r");
+    passes(10, 10);
+    host.pressKey(VK_RIGHT);
+    passes(10, 10);
+    if (drop.byScript) run("drop b\r");
+    EXPECT_EQ(bezel(), nullptr);
+    const int before = maze()->carPosition().x;
+    passes(30, 10);
+    host.releaseKey(VK_RIGHT);
+    passes(5, 10);
+    EXPECT_EQ(maze()->bezel(), nullptr);
+    auto* other = dynamic_cast<MA2Maze*>(scriptVariables.getObjectByName("n"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->bezel(), nullptr);
+    EXPECT_GT(maze()->carPosition().x, before);
+    run("drop m\rdrop n\r");
   }
 }
 

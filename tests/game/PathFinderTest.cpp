@@ -94,4 +94,24 @@ TEST_F(PathFinderTest, AChainOfPlacedPiecesJoinsAStartToAGoal)
   EXPECT_EQ(find(), "0");
 }
 
+// A container dropped after the board was read is no cell, though another one made since may
+// lie at its address: the chain through it breaks until the board is read again.
+TEST_F(PathFinderTest, AContainerDroppedSinceTheBoardWasReadIsNoCell)
+{
+  makeBoard({{6, "65536"}, {7, "2"}});
+  adjacent(6, 5, 7);
+  adjacent(7, 0, 1);
+  fill(6);
+  fill(7);
+  EXPECT_EQ(find(), "1");
+  run("drop cell.7\r");
+  makeBoard({{9, "2"}});
+  fill(9);
+  run("pathFinder\rsay RESULT\r");
+  EXPECT_EQ(newLines(), Lines{"0"});
+  makeBoard({{7, "2"}});
+  fill(7);
+  EXPECT_EQ(find(), "1");
+}
+
 }  // namespace
