@@ -708,7 +708,9 @@ TEST_F(QuickWorldTest, ALineLostDoubledOrChangedLosesOnlyWhatItHeld)
   std::string pair;
   for (std::size_t at = 0; at < full.size();) {
     const std::size_t end = full.find('\n', at) + 1;
-    Line line{at, end - at};
+    Line line;
+    line.begin = at;
+    line.length = end - at;
     line.record =
         int(std::upper_bound(recordStarts.begin(), recordStarts.end(), at) - recordStarts.begin()) -
         1;

@@ -619,9 +619,8 @@ void OMAnimation::playOn()
 void OMAnimation::playFromStart()
 {
   // The first picture moves the trinket: a hover handler may drop it.
-  const OMKeepAlive hold(this);
   rewind();
-  if (!hold.dropped()) restartTiming();
+  if (!isDropped()) restartTiming();
 }
 
 bool OMAnimation::hasPlayedToItsEnd() const
