@@ -206,10 +206,26 @@ void runWork(benchmark::State& state, const Work& work)
   std::remove("bench-work.lua");
 }
 
+// "--profile NAME" runs the interpreter's side of one kind of work once, without Lua, for a
+// profiler (perf record, callgrind) to look at.
+int profileOnce(const char* name)
+{
+  for (const Work& work : works) {
+    if (std::string(work.name) != name) continue;
+    std::ofstream("bench-work.mps", std::ios::binary) << work.script;
+    std::printf("%s: %.3f s\n", name, interpreterSeconds());
+    std::remove("bench-work.mps");
+    return 0;
+  }
+  std::fprintf(stderr, "no work named %s\n", name);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (argc == 3 && std::string(argv[1]) == "--profile") return profileOnce(argv[2]);
   for (const Work& work : works) {
     benchmark::RegisterBenchmark(work.name, runWork, work)
         ->UseManualTime()

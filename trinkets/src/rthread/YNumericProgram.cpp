@@ -104,6 +104,19 @@ bool isLeaf(char op)
   return op == 't' || op == 'z';
 }
 
+// The integer 0 as a two-operand program's leaf reads it.
+YVariable& zeroLeaf()
+{
+  static const std::unique_ptr<YVariable> zero = [] {
+    auto variable = std::make_unique<YVariable>("0", 1);
+    variable->kind = YVariable::plainVariable;
+    variable->setText("0", 1);
+    variable->kind = YVariable::literal;
+    return variable;
+  }();
+  return *zero;
+}
+
 }  // namespace
 
 std::int64_t truncatedToInteger(double number)
@@ -130,11 +143,12 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
   program->binary_ =
       steps.size() == 3 && isLeaf(steps[0].op) && isLeaf(steps[1].op) && isArithmetic(steps[2].op);
   if (program->binary_) {
-    // The right operand was taken first.
-    program->right_ = steps[0].operand;
-    program->left_ = steps[1].operand;
+    // The right operand was taken first; the 0 before a leading sign is a literal 0.
+    program->right_ = steps[0].operand ? steps[0].operand : &zeroLeaf();
+    program->left_ = steps[1].operand ? steps[1].operand : &zeroLeaf();
     program->op_ = steps[2].op;
-    program->whole_ = std::string_view("+-*<>=#").find(program->op_) != std::string_view::npos;
+    program->whole_ =
+        std::string_view("+-*<>=#%\\").find(program->op_) != std::string_view::npos;
   }
   return program;
 }

@@ -21,46 +21,37 @@ class YNumericProgram {
   static std::unique_ptr<YNumericProgram> make(const std::string& code,
                                                const std::vector<std::uint32_t>& operands);
 
-  // The value, when the code and every operand's current value allow a number-only result;
-  // false for everything the full evaluation must decide (texts, objects, "$", "@", dotted
-  // names, a bare operand, every error). Two operands and one operator, the common shape,
-  // run inline without a stack.
-  bool run(double& number) const { return binary_ ? runBinary(number) : runSteps(number); }
+  // What a run gives: nothing (the full evaluation must decide: texts, objects, "$", "@",
+  // dotted names, a bare operand, every error), a whole number computed exactly from whole
+  // operands, or a number.
+  enum class Outcome { none, whole, number };
+  // Two operands and one operator, the common shape, run inline without a stack; when both
+  // are integers and the operator is one of "+", "-", "*", the comparisons, "%" and backslash,
+  // the result is computed in integers, and is then exactly the number the doubles would give.
+  [[gnu::always_inline]] Outcome run(std::int64_t& whole, double& number) const
+  {
+    if (!binary_) return runSteps(number) ? Outcome::number : Outcome::none;
+    const YVariable* left = left_->followed();
+    const YVariable* right = right_->followed();
+    if (whole_ && isWholeLeaf(left) && isWholeLeaf(right)) {
+      return runWhole(left->integerValue, right->integerValue, whole) ? Outcome::whole
+                                                                        : Outcome::none;
+    }
+    double leftValue;
+    double rightValue;
+    if (!leafValue(left, leftValue) || !leafValue(right, rightValue)) return Outcome::none;
+    return runBinary(leftValue, rightValue, number) ? Outcome::number : Outcome::none;
+  }
+  // The value as a double, whichever way it was computed.
+  bool run(double& number) const
+  {
+    std::int64_t whole;
+    const Outcome outcome = run(whole, number);
+    if (outcome == Outcome::whole) number = static_cast<double>(whole);
+    return outcome != Outcome::none;
+  }
   // Whether a run can ever give a number.
   bool canBeNumeric() const { return !steps_.empty(); }
-  // The value, exactly, when the program is two integers (or the 0 before a leading sign) and
-  // one of "+", "-", "*" and the comparisons: then run gives the same number. False otherwise.
-  // Inlined into the interpreter's quick forms.
-  [[gnu::always_inline]] bool runWhole(std::int64_t& value) const
-  {
-    std::int64_t left;
-    std::int64_t right;
-    if (!whole_ || !wholeLeaf(left_, left) || !wholeLeaf(right_, right)) return false;
-    switch (op_) {
-      case '+':
-        value = left + right;
-        break;
-      case '-':
-        value = left - right;
-        break;
-      case '*':
-        value = left * right;
-        break;
-      case '<':
-        value = left < right;
-        break;
-      case '>':
-        value = left > right;
-        break;
-      case '=':
-        value = left == right;
-        break;
-      default:
-        value = left != right;
-        break;
-    }
-    return true;
-  }
 
  private:
   struct Step {
@@ -73,15 +64,15 @@ class YNumericProgram {
            int& nextOperand, int depth);
   bool runSteps(double& number) const;
 
-  // A leaf's value: an operand's number, or the 0 that a missing first operand (null here)
-  // stands for.
-  static bool leafValue(YVariable* operand, double& value)
+  // A leaf (a variable followed) that is an integer.
+  [[gnu::always_inline]] static bool isWholeLeaf(const YVariable* variable)
   {
-    if (!operand) {
-      value = 0.0;
-      return true;
-    }
-    const YVariable* variable = operand->followed();
+    return variable->type == YVariable::typeInteger && variable->kind <= YVariable::literal &&
+           variable->hasText;
+  }
+  // A leaf's number.
+  [[gnu::always_inline]] static bool leafValue(const YVariable* variable, double& value)
+  {
     if (variable->kind > YVariable::literal || !variable->hasText) return false;
     if (variable->type == YVariable::typeInteger) {
       value = static_cast<double>(variable->integerValue);
@@ -93,26 +84,46 @@ class YNumericProgram {
     }
     return false;
   }
-  static bool wholeLeaf(YVariable* operand, std::int64_t& value)
+
+  [[gnu::always_inline]] bool runWhole(std::int64_t left, std::int64_t right,
+                                       std::int64_t& value) const
   {
-    if (!operand) {
-      value = 0;
-      return true;
+    switch (op_) {
+      case '+':
+        value = left + right;
+        return true;
+      case '-':
+        value = left - right;
+        return true;
+      case '*':
+        value = left * right;
+        return true;
+      case '<':
+        value = left < right;
+        return true;
+      case '>':
+        value = left > right;
+        return true;
+      case '=':
+        value = left == right;
+        return true;
+      case '#':
+        value = left != right;
+        return true;
+      case '%':
+        // A division by zero is an error, which the full evaluation reports.
+        if (right == 0) return false;
+        value = left % right;
+        return true;
+      default:
+        if (right == 0) return false;
+        value = left / right;
+        return true;
     }
-    const YVariable* variable = operand->followed();
-    if (variable->kind > YVariable::literal || !variable->hasText ||
-        variable->type != YVariable::typeInteger) {
-      return false;
-    }
-    value = variable->integerValue;
-    return true;
   }
 
-  bool runBinary(double& number) const
+  [[gnu::always_inline]] bool runBinary(double left, double right, double& number) const
   {
-    double left;
-    double right;
-    if (!leafValue(left_, left) || !leafValue(right_, right)) return false;
     switch (op_) {
       case '+':
         number = left + right;
@@ -122,6 +133,11 @@ class YNumericProgram {
         return true;
       case '*':
         number = left * right;
+        return true;
+      case '/':
+        // Division by a number too near 0 is an error, which the full evaluation reports.
+        if (right * right < 0.00000001) return false;
+        number = left / right;
         return true;
       case '<':
         number = left < right ? 1.0 : 0.0;
@@ -142,8 +158,8 @@ class YNumericProgram {
 
   // Empty when the expression is never a number-only one.
   std::vector<Step> steps_;
-  // The steps are two operands (null: the 0 before a leading sign) and one operator, run
-  // without a stack; whole_ when the operator is one that runWhole takes.
+  // The steps are two operands (the 0 before a leading sign a literal of its own) and one
+  // operator, run without a stack; whole_ when the operator is one that runWhole takes.
   bool binary_ = false;
   bool whole_ = false;
   YVariable* left_ = nullptr;

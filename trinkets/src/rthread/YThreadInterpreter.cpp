@@ -296,19 +296,6 @@ inline void YThread::countLoop(YVariable& variable)
   }
 }
 
-// A number that prints as an integer of at most 10 characters reads back as that integer, so
-// it is stored as one without printing and parsing it; any other is stored as its text.
-void YThread::assignNumber(YVariable& destination, double number)
-{
-  if (isPrintedAsInteger(number) && number > -1000000000.0) {
-    destination.setInteger(static_cast<std::int32_t>(number));
-    return;
-  }
-  char buffer[64];
-  destination.setText(buffer,
-                      static_cast<int>(formatExpressionNumber(number, buffer, sizeof buffer)));
-}
-
 // The quick forms are inlined into the loops that run them: they are the interpreter's
 // hottest path, and a call for each would cost as much as the work.
 
@@ -323,37 +310,42 @@ void YThread::assignNumber(YVariable& destination, double number)
       expression.followed() != &expression) {
     return false;
   }
-  const YNumericProgram& program = *expression.numericProgram;
   std::int64_t whole;
-  if (program.runWhole(whole)) {
-    if (whole > -1000000000 && whole <= 2000000000) {
-      target->holdInteger(static_cast<std::int32_t>(whole));
-    } else {
-      assignNumber(destination, static_cast<double>(whole));
-    }
-    return true;
-  }
   double number;
-  if (!program.run(number)) return false;
-  assignNumber(destination, number);
-  return true;
+  switch (expression.numericProgram->run(whole, number)) {
+    case YNumericProgram::Outcome::whole:
+      if (whole > -1000000000 && whole <= 2000000000) {
+        target->holdInteger(static_cast<std::int32_t>(whole));
+      } else {
+        target->holdNumber(static_cast<double>(whole));
+      }
+      return true;
+    case YNumericProgram::Outcome::number:
+      target->holdNumber(number);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The text of a whole number begins with "0" only when it is 0.
 [[gnu::always_inline]] inline bool YThread::testQuickly(YVariable& expression)
 {
   if (expression.followed() != &expression) return false;
-  const YNumericProgram& program = *expression.numericProgram;
   std::int64_t whole;
-  if (program.runWhole(whole)) {
-    if (whole < -2000000000 || whole > 2000000000) return false;
-    condition_ = whole != 0 ? 1 : 0;
-    return true;
-  }
   double number;
-  if (!program.run(number) || !isPrintedAsInteger(number)) return false;
-  condition_ = number != 0.0 ? 1 : 0;
-  return true;
+  switch (expression.numericProgram->run(whole, number)) {
+    case YNumericProgram::Outcome::whole:
+      if (whole < -2000000000 || whole > 2000000000) return false;
+      condition_ = whole != 0 ? 1 : 0;
+      return true;
+    case YNumericProgram::Outcome::number:
+      if (!isPrintedAsInteger(number)) return false;
+      condition_ = number != 0.0 ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A loop's test, when its variable holds no object (the object's going is the general path's).
@@ -781,14 +773,13 @@ void YThread::doAssign(const std::uint16_t* run)
   destination->setText(text, length);
 }
 
-// The destination gets the text of the expression's value. A whole number that prints as an
-// integer of at most 10 characters reads back as that integer, so it is stored as one
-// without printing and parsing it.
+// The destination gets the text of the expression's value; a number is stored as the number
+// its text reads as, without printing it.
 void YThread::assignExpression(YVariable& destination, YVariable& expression)
 {
   double number = 0.0;
   if (evaluateExpressionNumber(expression, number)) {
-    assignNumber(destination, number);
+    destination.setNumber(number);
     return;
   }
   bool numeric = false;
@@ -800,7 +791,7 @@ void YThread::assignExpression(YVariable& destination, YVariable& expression)
     return;
   }
   if (numeric) {
-    assignNumber(destination, number);
+    destination.setNumber(number);
     return;
   }
   if (object) {

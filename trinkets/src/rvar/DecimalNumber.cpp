@@ -1,6 +1,8 @@
 #include "trinkets/src/rvar/DecimalNumber.h"
 
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -61,7 +63,67 @@ double readUnsigned(const char* text, const char* end)
   return value;
 }
 
+// The powers of ten that a double holds exactly.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int largestExactPower = 22;
+
+// What rounding took from magnitude * 10^scale to give the product, exactly.
+double productError(double magnitude, int scale, double product)
+{
+  return std::fma(magnitude, exactPowersOfTen[scale], -product);
+}
+
 }  // namespace
+
+// The 15 digits are the integer nearest to value * 10^(14 - e), where 10^e <= value < 10^(e+1).
+// With an exact power of ten the product is exact as the sum of the rounded product and its
+// error (a fused multiply-add gives that), so both the exponent and the rounding are decided on
+// the exact value; the error is needed only where the rounded product lies on a boundary. The
+// digits (below 2^53) divided by an exact power of ten then round once, as reading their text
+// does.
+bool fifteenDigitReadBack(double value, double& readBack)
+{
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
+  // floor(binary exponent * log10(2)), in integers (78913 / 2^18 is log10(2) closely enough):
+  // the decimal exponent, or one short of it.
+  const int binaryExponent =
+      static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+  int exponent = (binaryExponent * 78913) >> 18;
+  double product = 0.0;
+  for (int tries = 0;; ++tries) {
+    const int scale = 14 - exponent;
+    if (tries == 3 || scale < 0 || scale > largestExactPower) return false;
+    product = magnitude * exactPowersOfTen[scale];
+    // The rounded product is below 1e14 only when the exact one is, and above 1e15 only when
+    // the exact one is; on either, the error decides.
+    if (product < 1e14 || (product == 1e14 && productError(magnitude, scale, product) < 0.0)) {
+      --exponent;
+    } else if (product > 1e15 ||
+               (product == 1e15 && productError(magnitude, scale, product) >= 0.0)) {
+      ++exponent;
+    } else {
+      break;
+    }
+  }
+  // The product is below 2^50, so its nearest integer, ties to even, is what adding and taking
+  // away 2^52 leaves; the part it drops is exact.
+  constexpr double integerShift = 4503599627370496.0;
+  double digits = (product + integerShift) - integerShift;
+  const double dropped = product - digits;
+  // A product halfway between two integers is decided by the error: none is a true tie, which
+  // stays even; otherwise the exact value lies beyond the half or short of it. Short of the half
+  // the error cannot reach it: it is at most half the product's last place.
+  if (std::fabs(dropped) == 0.5) [[unlikely]] {
+    const double error = productError(magnitude, 14 - exponent, product);
+    if (error != 0.0 && (error > 0.0) == (dropped > 0.0)) digits += dropped > 0.0 ? 1.0 : -1.0;
+  }
+  const double rounded = digits / exactPowersOfTen[14 - exponent];
+  readBack = value < 0.0 ? -rounded : rounded;
+  return true;
+}
 
 double readDecimalNumber(const char* text, std::size_t length)
 {

@@ -95,6 +95,18 @@ void printInteger(std::int32_t value, std::string& text)
   if (negative) *--at = '-';
 }
 
+int printDouble(double value, char (&buffer)[64])
+{
+  const int length = std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return length < 0 ? 0 : length;
+}
+
+bool isWholeBelowE15(double value)
+{
+  return value > -1e15 && value < 1e15 &&
+         static_cast<double>(static_cast<std::int64_t>(value)) == value;
+}
+
 int computeDepth = 0;
 
 struct ComputeGuard {
@@ -162,22 +174,52 @@ void YVariable::clearValue(bool deleteObject)
 
 void YVariable::printPendingText() const
 {
-  printInteger(integerValue, text);
+  if (type == typeInteger) {
+    printInteger(integerValue, text);
+  } else {
+    char buffer[64];
+    text.assign(buffer, static_cast<std::size_t>(printDouble(realValue, buffer)));
+  }
   textPending_ = false;
 }
 
 void YVariable::regenerateText()
 {
-  if (type == typeInteger) {
-    printPendingText();
-  } else if (type == typeDouble) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", realValue);
-    text = buffer;
-  } else {
+  if (type != typeInteger && type != typeDouble) return;
+  printPendingText();
+  hasText = true;
+}
+
+void YVariable::holdNumber(double value)
+{
+  // Narrowing: a whole number within two thousand million, a text of at most 10 characters.
+  const auto isNarrow = [](double number) {
+    return number > -1000000000.0 && number <= 2000000000.0 &&
+           static_cast<double>(static_cast<std::int32_t>(number)) == number;
+  };
+  if (isNarrow(value)) {
+    holdInteger(static_cast<std::int32_t>(value));
     return;
   }
+  double readBack = value;
+  // A whole number below 1e15 prints all its digits and so reads back as itself.
+  if (!isWholeBelowE15(value)) {
+    if (!fifteenDigitReadBack(value, readBack)) {
+      char buffer[64];
+      storeText(buffer, printDouble(value, buffer), false);
+      return;
+    }
+    if (isNarrow(readBack)) {
+      holdInteger(static_cast<std::int32_t>(readBack));
+      return;
+    }
+  }
+  realValue = readBack;
+  marked = 0;
+  type = typeDouble;
+  text.clear();
   hasText = true;
+  textPending_ = true;
 }
 
 bool YVariable::parseNumber(const char* textValue, int textLength, Type& outType, double& outReal,
@@ -246,8 +288,7 @@ void YVariable::setDouble(double value)
   if (target->kind != plainVariable) return;
   target->clearValue(true);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  const int textLength = static_cast<int>(std::strlen(buffer));
+  const int textLength = printDouble(value, buffer);
   if (textLength <= 10 && value >= -2000000000.0 && value <= 2000000000.0 &&
       value == std::trunc(value)) {
     target->type = typeInteger;
@@ -256,7 +297,7 @@ void YVariable::setDouble(double value)
     target->type = typeDouble;
     target->realValue = value;
   }
-  target->text = buffer;
+  target->text.assign(buffer, static_cast<std::size_t>(textLength));
   target->hasText = true;
 }
 

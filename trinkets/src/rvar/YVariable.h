@@ -66,6 +66,18 @@ class YVariable {
     hasText = true;
     textPending_ = true;
   }
+  // As setText of the number's text as expressions print it (a whole number within two
+  // thousand million as an integer, any other with 15 significant digits, "%.15g"): the integer
+  // or the double that the text reads as, the text printed when it is first read.
+  void setNumber(double value)
+  {
+    YVariable* target = followed();
+    if (target->kind != plainVariable) return;
+    if (target->type == typeObject) target->clearValue(true);
+    target->holdNumber(value);
+  }
+  // What setNumber stores, for a plain variable that holds no object and is not a reference.
+  void holdNumber(double value);
   void setDouble(double value);
   void setObject(OMScriptableObject* object);
   // Clears to empty; an owned object is deleted when asked.
@@ -90,7 +102,7 @@ class YVariable {
   bool holdsObject() const { return type == typeObject; }
   bool ownsObject() const { return type == typeObject && sharing == 0; }
   bool isProcedureLabel() const { return hasText && !text.empty() && text[0] == '+'; }
-  // The stored text of a value, printed first when an integer was stored without it.
+  // The stored text of a value, printed first when a number was stored without it.
   const std::string& storedText() const
   {
     if (textPending_) printPendingText();
@@ -109,8 +121,8 @@ class YVariable {
 
   std::int32_t length = -1;
   std::string name;
-  // An integer's text is printed when it is first read (see storedText), so that counting
-  // does not print every value.
+  // A number's text is printed when it is first read (see storedText), so that counting and
+  // arithmetic do not print every value.
   mutable std::string text;
   bool hasText = false;
   std::int32_t sharing = 0;
@@ -139,6 +151,6 @@ class YVariable {
   const char* substringText(int* length);
   const char* dottedText(int* length);
 
-  // The text is still to be printed from the integer value.
+  // The text is still to be printed from the number: "%ld" of an integer, "%.15g" of a double.
   mutable bool textPending_ = false;
 };
