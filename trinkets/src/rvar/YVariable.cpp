@@ -192,34 +192,46 @@ void YVariable::regenerateText()
 
 void YVariable::holdNumber(double value)
 {
-  // Narrowing: a whole number within two thousand million, a text of at most 10 characters.
-  const auto isNarrow = [](double number) {
-    return number > -1000000000.0 && number <= 2000000000.0 &&
-           static_cast<double>(static_cast<std::int32_t>(number)) == number;
-  };
-  if (isNarrow(value)) {
-    holdInteger(static_cast<std::int32_t>(value));
+  double readBack = value;
+  // Narrowing: a whole number within two thousand million, a text of at most 10 characters. A
+  // fraction that far from a whole number cannot read back as one.
+  if (value > -1000000001.0 && value < 2000000001.0) {
+    const auto integer = static_cast<std::int32_t>(value);
+    const double fraction = value - integer;
+    if (fraction == 0.0) {
+      if (value > -1000000000.0 && value <= 2000000000.0) {
+        holdInteger(integer);
+      } else {
+        holdDouble(value);
+      }
+      return;
+    }
+    if (!fifteenDigitReadBack(value, readBack)) {
+      holdPrinted(value);
+      return;
+    }
+    if ((fraction < 0.00001 && fraction > -0.00001) || fraction > 0.99999 || fraction < -0.99999) {
+      if (readBack > -1000000000.0 && readBack <= 2000000000.0 &&
+          static_cast<double>(static_cast<std::int32_t>(readBack)) == readBack) {
+        holdInteger(static_cast<std::int32_t>(readBack));
+        return;
+      }
+    }
+    holdDouble(readBack);
     return;
   }
-  double readBack = value;
   // A whole number below 1e15 prints all its digits and so reads back as itself.
-  if (!isWholeBelowE15(value)) {
-    if (!fifteenDigitReadBack(value, readBack)) {
-      char buffer[64];
-      storeText(buffer, printDouble(value, buffer), false);
-      return;
-    }
-    if (isNarrow(readBack)) {
-      holdInteger(static_cast<std::int32_t>(readBack));
-      return;
-    }
+  if (!isWholeBelowE15(value) && !fifteenDigitReadBack(value, readBack)) {
+    holdPrinted(value);
+    return;
   }
-  realValue = readBack;
-  marked = 0;
-  type = typeDouble;
-  text.clear();
-  hasText = true;
-  textPending_ = true;
+  holdDouble(readBack);
+}
+
+void YVariable::holdPrinted(double value)
+{
+  char buffer[64];
+  storeText(buffer, printDouble(value, buffer), false);
 }
 
 bool YVariable::parseNumber(const char* textValue, int textLength, Type& outType, double& outReal,

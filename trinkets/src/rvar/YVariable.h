@@ -142,6 +142,18 @@ class YVariable {
 
  private:
   void printPendingText() const;
+  // A double that its text reads back as, the text printed when it is first read.
+  void holdDouble(double readBack)
+  {
+    realValue = readBack;
+    marked = 0;
+    type = typeDouble;
+    text.clear();
+    hasText = true;
+    textPending_ = true;
+  }
+  // A number stored as its printed text, read back.
+  void holdPrinted(double value);
   YVariable* followReference();
   YVariable* resolveDotted();
   void clearValue(bool deleteObject);
