@@ -149,8 +149,42 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
     program->op_ = steps[2].op;
     program->whole_ =
         std::string_view("+-*<>=#%\\").find(program->op_) != std::string_view::npos;
+    return program;
   }
+  program->makeChain();
   return program;
+}
+
+void YNumericProgram::makeChain()
+{
+  const std::size_t leaves = (steps_.size() + 1) / 2;
+  if (leaves < 3 || leaves > chainLimit || steps_.size() != 2 * leaves - 1) return;
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    const bool leaf = isLeaf(steps_[i].op);
+    if (leaf != (i < leaves) || (!leaf && !isArithmetic(steps_[i].op))) return;
+  }
+  chain_ = true;
+  for (std::size_t i = 0; i < leaves; ++i)
+    chainLeaves_.push_back(steps_[i].operand ? steps_[i].operand : &zeroLeaf());
+  for (std::size_t i = leaves; i < steps_.size(); ++i)
+    chainOperators_.push_back(steps_[i].op);
+}
+
+// As runSteps: the operands are read in the steps' order, then the operators apply from the
+// left.
+bool YNumericProgram::runChain(double& number) const
+{
+  double values[chainLimit];
+  const std::size_t leaves = chainLeaves_.size();
+  for (std::size_t i = 0; i < leaves; ++i) {
+    if (!leafValue(chainLeaves_[i]->followed(), values[i])) return false;
+  }
+  Number result{values[leaves - 1], false};
+  for (std::size_t j = 0; j < chainOperators_.size(); ++j) {
+    if (!apply(chainOperators_[j], result.value, values[leaves - 2 - j], result)) return false;
+  }
+  number = result.value;
+  return true;
 }
 
 // The steps of one node of the code, in the evaluation's order: the right operand first (the

@@ -30,7 +30,9 @@ class YNumericProgram {
   // the result is computed in integers, and is then exactly the number the doubles would give.
   [[gnu::always_inline]] Outcome run(std::int64_t& whole, double& number) const
   {
-    if (!binary_) return runSteps(number) ? Outcome::number : Outcome::none;
+    if (!binary_) {
+      return (chain_ ? runChain(number) : runSteps(number)) ? Outcome::number : Outcome::none;
+    }
     const YVariable* left = left_->followed();
     const YVariable* right = right_->followed();
     if (whole_ && isWholeLeaf(left) && isWholeLeaf(right)) {
@@ -63,6 +65,8 @@ class YNumericProgram {
   Made add(const std::string& code, const std::vector<std::uint32_t>& operands, std::size_t& cursor,
            int& nextOperand, int depth);
   bool runSteps(double& number) const;
+  bool runChain(double& number) const;
+  void makeChain();
 
   // A leaf (a variable followed) that is an integer.
   [[gnu::always_inline]] static bool isWholeLeaf(const YVariable* variable)
@@ -165,4 +169,11 @@ class YNumericProgram {
   YVariable* left_ = nullptr;
   YVariable* right_ = nullptr;
   char op_ = 0;
+  // The steps are a chain, a left operand and others each with its operator (a+b-c*...
+  // grouped from the left): its leaves in the steps' order, the last one the leftmost, then
+  // the operators in the order they apply; run without a stack.
+  bool chain_ = false;
+  static constexpr std::size_t chainLimit = 8;
+  std::vector<YVariable*> chainLeaves_;
+  std::vector<char> chainOperators_;
 };

@@ -49,6 +49,10 @@ YQuickForms::Entry YQuickForms::learn(std::uint32_t opcode, std::int16_t runInde
     case opBlockEnd:
     case opDebug:
       return {nullptr, nullptr, Form::nothing};
+    case opProcedure:
+      return {nullptr, nullptr, Form::procedure};
+    case opReturn:
+      return {nullptr, nullptr, Form::procedureReturn};
     default:
       break;
   }
@@ -71,6 +75,9 @@ YQuickForms::Entry YQuickForms::learn(std::uint32_t opcode, std::int16_t runInde
       if (YVariable* expression = numericExpression(fixedOperand(run, 0))) {
         return {expression, nullptr, Form::ifNumber};
       }
+      break;
+    case opCall:
+      if (YVariable* label = fixedOperand(run, 0)) return {label, nullptr, Form::call};
       break;
     default:
       break;

@@ -215,6 +215,10 @@ class YThread {
   bool assignQuickly(YVariable& destination, YVariable& expression);
   bool testQuickly(YVariable& expression);
   bool testLoopQuickly(YVariable& variable);
+  bool callQuickly(YVariable& label);
+  static bool bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord);
+  bool enterProcedureQuickly(const Instruction& instruction);
+  bool returnQuickly();
   void countLoop(YVariable& variable);
   const std::uint16_t* operandRun(const Instruction& instruction) const;
   static int runLength(const std::uint16_t* run);

@@ -356,6 +356,92 @@ inline bool YThread::testLoopQuickly(YVariable& variable)
   return true;
 }
 
+// The procedure that a variable's text names by its label ("+" and the number of its first
+// instruction), when the text is just that; -1 otherwise (a script's name, another variable's,
+// a text that only begins with a label), which the general path reads.
+inline std::int32_t labelledProcedure(const YVariable& variable)
+{
+  if (variable.kind != YVariable::plainVariable || variable.type == YVariable::typeEmpty ||
+      !variable.isProcedureLabel()) {
+    return -1;
+  }
+  const std::string& text = variable.text;
+  if (text.size() < 2 || text.size() > 10) return -1;
+  std::int32_t target = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    target = target * 10 + (text[i] - '0');
+  }
+  return target;
+}
+
+// A call of a procedure by its label, as doCall makes it.
+[[gnu::always_inline]] inline bool YThread::callQuickly(YVariable& label)
+{
+  const std::int32_t target = labelledProcedure(*label.followed());
+  if (target < 0 || target >= static_cast<std::int32_t>(code_.size()) ||
+      stackTop_ >= stackCapacity - 1) {
+    return false;
+  }
+  stack_[stackTop_++] = static_cast<std::int16_t>(pc_);
+  pc_ = target;
+  if (inMessage_) ++messageDepth_;
+  return true;
+}
+
+// A parameter and its argument that bind without anything else happening: neither is a dotted
+// name (finding one may add a variable), the parameter holds no object (storing would delete
+// it), and the argument's text is its own (not computed, not a random digit).
+bool YThread::bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord)
+{
+  YVariable* parameter = scriptVariables.at(parameterWord);
+  YVariable* argument = scriptVariables.at(argumentWord);
+  if (!parameter || !argument || parameter->kind == YVariable::dottedName ||
+      argument->kind == YVariable::dottedName) {
+    return false;
+  }
+  const YVariable* target = parameter->followed();
+  const YVariable* source = argument->followed();
+  return target->type != YVariable::typeObject &&
+         (source->kind == YVariable::plainVariable ||
+          (source->kind == YVariable::literal && source->type != YVariable::typeEmpty));
+}
+
+// A procedure entered by a call, its parameters bound as doProcedure binds them, when every
+// pair binds quickly.
+bool YThread::enterProcedureQuickly(const Instruction& instruction)
+{
+  if (stackTop_ == 0) return false;
+  const std::int32_t caller = stack_[stackTop_ - 1] - 1;
+  if (caller < 0 || caller >= static_cast<std::int32_t>(code_.size()) ||
+      code_[caller].opcode != opCall) {
+    return false;
+  }
+  const std::uint16_t* parameters = operandRun(instruction);
+  const std::uint16_t* arguments = operandRun(code_[caller]);
+  if (!parameters || !arguments) return false;
+  int pairs = 0;
+  if (parameters[0] != endOfRun && arguments[0] != endOfRun) {
+    while (parameters[pairs + 1] != endOfRun && arguments[pairs + 1] != endOfRun) {
+      if (!bindsQuickly(parameters[pairs + 1], arguments[pairs + 1])) return false;
+      ++pairs;
+    }
+  }
+  for (int k = 1; k <= pairs; ++k)
+    scriptVariables.at(parameters[k])->setTextOf(*scriptVariables.at(arguments[k]));
+  return true;
+}
+
+// A procedure's return to its call, as doReturn makes it; the end of a message's procedure is
+// the general path's.
+[[gnu::always_inline]] inline bool YThread::returnQuickly()
+{
+  if ((inMessage_ && messageDepth_ == 0) || stackTop_ <= 0) return false;
+  pc_ = stack_[--stackTop_];
+  if (inMessage_) --messageDepth_;
+  return true;
+}
+
 // The instruction just fetched (pc is past it) in the form learnt for it; false when that form
 // does not apply now, and then nothing has been done.
 [[gnu::always_inline]] inline bool YThread::performQuickly(const Instruction& instruction)
@@ -377,6 +463,12 @@ inline bool YThread::testLoopQuickly(YVariable& variable)
       return assignQuickly(*quick.first, *quick.second);
     case YQuickForms::Form::ifNumber:
       return testQuickly(*quick.first);
+    case YQuickForms::Form::call:
+      return callQuickly(*quick.first);
+    case YQuickForms::Form::procedure:
+      return enterProcedureQuickly(instruction);
+    case YQuickForms::Form::procedureReturn:
+      return returnQuickly();
     default:
       return false;
   }
@@ -598,9 +690,7 @@ void YThread::doProcedure(const std::uint16_t* run)
     YVariable* parameter = operandVariable(run, k);
     YVariable* argument = operandVariable(arguments, k);
     if (!parameter || !argument) break;
-    int length = 0;
-    const char* text = argument->followed()->getText(&length);
-    parameter->setText(text, length);
+    parameter->setTextOf(*argument);
   }
 }
 

@@ -234,6 +234,30 @@ void YVariable::holdPrinted(double value)
   storeText(buffer, printDouble(value, buffer), false);
 }
 
+void YVariable::setTextOf(YVariable& source)
+{
+  YVariable* from = source.followed();
+  if (!from->textPending_) {
+    int length = 0;
+    const char* value = from->getText(&length);
+    setText(value, length);
+    return;
+  }
+  YVariable* target = followed();
+  if (target->kind != plainVariable) return;
+  if (target == from) {
+    target->marked = 0;  // as storing its own text again does
+    return;
+  }
+  if (target->type == typeObject) target->clearValue(true);
+  // The text will print as the source's does, and reads as the same number.
+  if (from->type == typeInteger) {
+    target->holdInteger(from->integerValue);
+  } else {
+    target->holdDouble(from->realValue);
+  }
+}
+
 bool YVariable::parseNumber(const char* textValue, int textLength, Type& outType, double& outReal,
                             std::int32_t& outInteger)
 {

@@ -78,6 +78,9 @@ class YVariable {
   }
   // What setNumber stores, for a plain variable that holds no object and is not a reference.
   void holdNumber(double value);
+  // As setText of the source's text (what getText gives); a number whose text is still to be
+  // printed is taken as that number, unprinted.
+  void setTextOf(YVariable& source);
   void setDouble(double value);
   void setObject(OMScriptableObject* object);
   // Clears to empty; an owned object is deleted when asked.
