@@ -38,7 +38,9 @@ struct Number {
 
 inline bool operandValue(YVariable* operand, Number& result)
 {
-  YVariable* variable = operand->followed();
+  YVariable* variable = operand->resolved();
+  if (!variable) return false;
+  variable = variable->followed();
   if (variable->kind != YVariable::plainVariable && variable->kind != YVariable::literal) {
     return false;
   }
@@ -140,8 +142,11 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
   if (made == Made::later) return nullptr;
   if (made == Made::never) program->steps_.clear();
   const std::vector<Step>& steps = program->steps_;
-  program->binary_ =
-      steps.size() == 3 && isLeaf(steps[0].op) && isLeaf(steps[1].op) && isArithmetic(steps[2].op);
+  const auto isDotted = [](const Step& step) {
+    return step.operand && step.operand->kind == YVariable::dottedName;
+  };
+  program->binary_ = steps.size() == 3 && isLeaf(steps[0].op) && isLeaf(steps[1].op) &&
+                     isArithmetic(steps[2].op) && !isDotted(steps[0]) && !isDotted(steps[1]);
   if (program->binary_) {
     // The right operand was taken first; the 0 before a leading sign is a literal 0.
     program->right_ = steps[0].operand ? steps[0].operand : &zeroLeaf();
@@ -158,7 +163,7 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
 void YNumericProgram::makeChain()
 {
   const std::size_t leaves = (steps_.size() + 1) / 2;
-  if (leaves < 3 || leaves > chainLimit || steps_.size() != 2 * leaves - 1) return;
+  if (leaves < 2 || leaves > chainLimit || steps_.size() != 2 * leaves - 1) return;
   for (std::size_t i = 0; i < steps_.size(); ++i) {
     const bool leaf = isLeaf(steps_[i].op);
     if (leaf != (i < leaves) || (!leaf && !isArithmetic(steps_[i].op))) return;
@@ -177,7 +182,8 @@ bool YNumericProgram::runChain(double& number) const
   double values[chainLimit];
   const std::size_t leaves = chainLeaves_.size();
   for (std::size_t i = 0; i < leaves; ++i) {
-    if (!leafValue(chainLeaves_[i]->followed(), values[i])) return false;
+    const YVariable* leaf = leafVariable(chainLeaves_[i]);
+    if (!leaf || !leafValue(leaf, values[i])) return false;
   }
   Number result{values[leaves - 1], false};
   for (std::size_t j = 0; j < chainOperators_.size(); ++j) {
@@ -203,7 +209,8 @@ YNumericProgram::Made YNumericProgram::add(const std::string& code,
     if (nextOperand <= 0) return Made::never;
     YVariable* variable = scriptVariables.at(operands[static_cast<std::size_t>(--nextOperand)]);
     if (!variable) return Made::later;
-    if (variable->kind == YVariable::dottedName) return Made::never;
+    // The full evaluation, when it takes over, finds a dotted name again.
+    if (variable->drawsRandomPart()) return Made::never;
     steps_.push_back({'t', variable});
     return Made::ok;
   }

@@ -21,9 +21,9 @@ class YNumericProgram {
   static std::unique_ptr<YNumericProgram> make(const std::string& code,
                                                const std::vector<std::uint32_t>& operands);
 
-  // What a run gives: nothing (the full evaluation must decide: texts, objects, "$", "@",
-  // dotted names, a bare operand, every error), a whole number computed exactly from whole
-  // operands, or a number.
+  // What a run gives: nothing (the full evaluation must decide: texts, objects, "$", "@", a
+  // bare operand, every error), a whole number computed exactly from whole operands, or a
+  // number.
   enum class Outcome { none, whole, number };
   // Two operands and one operator, the common shape, run inline without a stack; when both
   // are integers and the operator is one of "+", "-", "*", the comparisons, "%" and backslash,
@@ -68,6 +68,13 @@ class YNumericProgram {
   bool runChain(double& number) const;
   void makeChain();
 
+  // The variable whose value an operand gives: a dotted name's, followed; null when a dotted
+  // name cannot be formed.
+  [[gnu::always_inline]] static const YVariable* leafVariable(YVariable* operand)
+  {
+    YVariable* variable = operand->resolved();
+    return variable ? variable->followed() : nullptr;
+  }
   // A leaf (a variable followed) that is an integer.
   [[gnu::always_inline]] static bool isWholeLeaf(const YVariable* variable)
   {
@@ -162,16 +169,19 @@ class YNumericProgram {
 
   // Empty when the expression is never a number-only one.
   std::vector<Step> steps_;
-  // The steps are two operands (the 0 before a leading sign a literal of its own) and one
-  // operator, run without a stack; whole_ when the operator is one that runWhole takes.
+  // The steps are two operands, neither a dotted name (the 0 before a leading sign a literal
+  // of its own), and one operator, run without a stack; whole_ when the operator is one that
+  // runWhole takes.
   bool binary_ = false;
   bool whole_ = false;
   YVariable* left_ = nullptr;
   YVariable* right_ = nullptr;
   char op_ = 0;
   // The steps are a chain, a left operand and others each with its operator (a+b-c*...
-  // grouped from the left): its leaves in the steps' order, the last one the leftmost, then
-  // the operators in the order they apply; run without a stack.
+  // grouped from the left, or two operands of which one is a dotted name): its leaves in the
+  // steps' order, the last one the leftmost, then the operators in the order they apply; run
+  // without a stack. The operands are read in the steps' order, as the full evaluation reads
+  // them: a dotted name found for the first time adds the variable it denotes.
   bool chain_ = false;
   static constexpr std::size_t chainLimit = 8;
   std::vector<YVariable*> chainLeaves_;

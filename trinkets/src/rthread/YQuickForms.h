@@ -8,7 +8,8 @@
 // What the interpreter learns once about each instruction of a thread's code, so that the
 // shapes of loops, arithmetic and procedures run without reading their operand words again: a
 // jump, an instruction that does nothing, a loop's test, an assignment of an expression that
-// may be a number, an if-test of such an expression, a call, a procedure's start and its
+// may be a number (to a variable, or to a dotted name found afresh each time), an if-test of
+// such an expression, a call, a procedure's start and its
 // return, each with its variables. All of it holds while the
 // variable table keeps its entries; what can change (a reference, an object held, a value
 // that is no number) is looked at when the instruction runs, and the general path takes it
@@ -23,6 +24,7 @@ class YQuickForms {
     jumpIfFalse,
     loopTest,
     assignNumber,
+    assignNumberToDotted,
     ifNumber,
     call,
     procedure,

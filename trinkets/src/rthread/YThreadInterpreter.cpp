@@ -461,6 +461,10 @@ bool YThread::enterProcedureQuickly(const Instruction& instruction)
       return testLoopQuickly(*quick.first);
     case YQuickForms::Form::assignNumber:
       return assignQuickly(*quick.first, *quick.second);
+    case YQuickForms::Form::assignNumberToDotted: {
+      YVariable* denoted = quick.first->resolved();
+      return denoted && assignQuickly(*denoted, *quick.second);
+    }
     case YQuickForms::Form::ifNumber:
       return testQuickly(*quick.first);
     case YQuickForms::Form::call:

@@ -21,6 +21,8 @@ constexpr int computedBufferCount = 4;
 // a script or a damaged image cannot recurse without end.
 constexpr int followLimit = 16;
 constexpr int computeDepthLimit = 32;
+// A dotted name remembers the variables denoted by numbers below this in its one part.
+constexpr std::int32_t dottedNumbersRemembered = 65536;
 
 char* nextComputedBuffer()
 {
@@ -143,14 +145,54 @@ YVariable* YVariable::followReference()
   return this;
 }
 
+// The number of a dotted name's one part when its text is that number's own print, so that
+// the name it denotes is the base, "." and the number; -1 otherwise (texts, fractions, more
+// parts, a number below 0 or beyond those remembered).
+std::int32_t YVariable::partNumber() const
+{
+  if (parts.size() != 1) return -1;
+  YVariable* part = scriptVariables.at(static_cast<int>(parts[0]));
+  if (!part) return -1;
+  part = part->followed();
+  if (part->kind != plainVariable || part->type != typeInteger || !part->hasText ||
+      !part->textOfNumber_ || part->integerValue < 0 ||
+      part->integerValue >= dottedNumbersRemembered) {
+    return -1;
+  }
+  return part->integerValue;
+}
+
+bool YVariable::drawsRandomPart() const
+{
+  if (kind != dottedName) return false;
+  for (Part part : parts) {
+    const YVariable* variable = scriptVariables.at(static_cast<int>(part));
+    if (variable && variable->kind == literal && variable->name == "?") return true;
+  }
+  return false;
+}
+
+// The name a dotted name denotes stays with the same variable until the table is cleared, which
+// deletes this one too: what one part's number denoted once is remembered.
 YVariable* YVariable::resolveDotted()
 {
+  const std::int32_t number = partNumber();
+  if (number >= 0 && static_cast<std::size_t>(number) < denotedByNumber_.size() &&
+      denotedByNumber_[static_cast<std::size_t>(number)] >= 0) {
+    return scriptVariables.at(denotedByNumber_[static_cast<std::size_t>(number)]);
+  }
   ComputeGuard guard;
   if (guard.tooDeep()) return nullptr;
   int length = 0;
   const char* denoted = dottedText(&length);
   // Parts that read as their own names denote this very name: the plain variable of it.
-  return scriptVariables.at(scriptVariables.addPlain(denoted, length));
+  const int index = scriptVariables.addPlain(denoted, length);
+  if (number >= 0 && index >= 0) {
+    const auto at = static_cast<std::size_t>(number);
+    if (denotedByNumber_.size() <= at) denotedByNumber_.resize(at + 1, -1);
+    denotedByNumber_[at] = index;
+  }
+  return scriptVariables.at(index);
 }
 
 void YVariable::clearValue(bool deleteObject)
@@ -168,6 +210,7 @@ void YVariable::clearValue(bool deleteObject)
   realValue = 0.0;
   hasText = false;
   textPending_ = false;
+  textOfNumber_ = false;
   text.clear();
   marked = 0;
 }
@@ -188,6 +231,8 @@ void YVariable::regenerateText()
   if (type != typeInteger && type != typeDouble) return;
   printPendingText();
   hasText = true;
+  // A double stored as it is (setDouble) need not be what its text reads as.
+  textOfNumber_ = type == typeInteger;
 }
 
 void YVariable::holdNumber(double value)
@@ -237,7 +282,7 @@ void YVariable::holdPrinted(double value)
 void YVariable::setTextOf(YVariable& source)
 {
   YVariable* from = source.followed();
-  if (!from->textPending_) {
+  if (!from->textOfNumber_) {
     int length = 0;
     const char* value = from->getText(&length);
     setText(value, length);

@@ -65,6 +65,7 @@ class YVariable {
     text.clear();
     hasText = true;
     textPending_ = true;
+    textOfNumber_ = true;
   }
   // As setText of the number's text as expressions print it (a whole number within two
   // thousand million as an integer, any other with 15 significant digits, "%.15g"): the integer
@@ -78,8 +79,8 @@ class YVariable {
   }
   // What setNumber stores, for a plain variable that holds no object and is not a reference.
   void holdNumber(double value);
-  // As setText of the source's text (what getText gives); a number whose text is still to be
-  // printed is taken as that number, unprinted.
+  // As setText of the source's text (what getText gives); a number whose text is its own print
+  // is taken as that number, its text printed when read.
   void setTextOf(YVariable& source);
   void setDouble(double value);
   void setObject(OMScriptableObject* object);
@@ -102,6 +103,9 @@ class YVariable {
   // for every other kind; null when it cannot be formed.
   YVariable* resolved() { return kind != dottedName ? this : resolveDotted(); }
 
+  // Whether finding what this dotted name denotes draws a random digit (a part "?"), so that
+  // finding it twice is not the same as finding it once.
+  bool drawsRandomPart() const;
   bool holdsObject() const { return type == typeObject; }
   bool ownsObject() const { return type == typeObject && sharing == 0; }
   bool isProcedureLabel() const { return hasText && !text.empty() && text[0] == '+'; }
@@ -154,11 +158,13 @@ class YVariable {
     text.clear();
     hasText = true;
     textPending_ = true;
+    textOfNumber_ = true;
   }
   // A number stored as its printed text, read back.
   void holdPrinted(double value);
   YVariable* followReference();
   YVariable* resolveDotted();
+  std::int32_t partNumber() const;
   void clearValue(bool deleteObject);
   void storeText(const char* text, int length, bool keepObject);
   void regenerateText();
@@ -168,4 +174,8 @@ class YVariable {
 
   // The text is still to be printed from the number: "%ld" of an integer, "%.15g" of a double.
   mutable bool textPending_ = false;
+  // The text is the number's own print (or will be, when still to be printed).
+  bool textOfNumber_ = false;
+  // The variables a dotted name of one part has denoted, by the part's number (-1: not yet).
+  std::vector<std::int32_t> denotedByNumber_;
 };
