@@ -273,8 +273,15 @@ bool YThread::enterRecord(const eventRecord& record)
 
 inline void YThread::doJump(std::int32_t target)
 {
-  pc_ = target;
-  if (loopTop_ >= 0 && loops_[loopTop_].exit == static_cast<std::uint16_t>(pc_)) --loopTop_;
+  jumpTo(target, pc_);
+}
+
+// A jump that sets `pc` (the thread's, or the copy of it that a loop keeps); leaving a loop by
+// its exit ends it.
+inline void YThread::jumpTo(std::int32_t target, std::int32_t& pc)
+{
+  pc = target;
+  if (loopTop_ >= 0 && loops_[loopTop_].exit == static_cast<std::uint16_t>(target)) --loopTop_;
 }
 
 inline void YThread::countLoop(YVariable& variable)
@@ -376,15 +383,15 @@ inline std::int32_t labelledProcedure(const YVariable& variable)
 }
 
 // A call of a procedure by its label, as doCall makes it.
-[[gnu::always_inline]] inline bool YThread::callQuickly(YVariable& label)
+[[gnu::always_inline]] inline bool YThread::callQuickly(YVariable& label, std::int32_t& pc)
 {
   const std::int32_t target = labelledProcedure(*label.followed());
   if (target < 0 || target >= static_cast<std::int32_t>(code_.size()) ||
       stackTop_ >= stackCapacity - 1) {
     return false;
   }
-  stack_[stackTop_++] = static_cast<std::int16_t>(pc_);
-  pc_ = target;
+  stack_[stackTop_++] = static_cast<std::int16_t>(pc);
+  pc = target;
   if (inMessage_) ++messageDepth_;
   return true;
 }
@@ -409,7 +416,7 @@ bool YThread::bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWo
 
 // A procedure entered by a call, its parameters bound as doProcedure binds them, when every
 // pair binds quickly.
-bool YThread::enterProcedureQuickly(const Instruction& instruction)
+bool YThread::enterProcedureQuickly(std::int16_t run)
 {
   if (stackTop_ == 0) return false;
   const std::int32_t caller = stack_[stackTop_ - 1] - 1;
@@ -417,7 +424,7 @@ bool YThread::enterProcedureQuickly(const Instruction& instruction)
       code_[caller].opcode != opCall) {
     return false;
   }
-  const std::uint16_t* parameters = operandRun(instruction);
+  const std::uint16_t* parameters = operandRun(Instruction{opProcedure, run});
   const std::uint16_t* arguments = operandRun(code_[caller]);
   if (!parameters || !arguments) return false;
   int pairs = 0;
@@ -434,48 +441,73 @@ bool YThread::enterProcedureQuickly(const Instruction& instruction)
 
 // A procedure's return to its call, as doReturn makes it; the end of a message's procedure is
 // the general path's.
-[[gnu::always_inline]] inline bool YThread::returnQuickly()
+[[gnu::always_inline]] inline bool YThread::returnQuickly(std::int32_t& pc)
 {
   if ((inMessage_ && messageDepth_ == 0) || stackTop_ <= 0) return false;
-  pc_ = stack_[--stackTop_];
+  pc = stack_[--stackTop_];
   if (inMessage_) --messageDepth_;
   return true;
 }
 
-// The instruction just fetched (pc is past it) in the form learnt for it; false when that form
-// does not apply now, and then nothing has been done.
-[[gnu::always_inline]] inline bool YThread::performQuickly(const Instruction& instruction)
+// A test that took its quick form, and, when there is room for a second instruction, the
+// jump-if-false on its result that follows it: the instructions done.
+[[gnu::always_inline]] inline int YThread::pairedJumpQuickly(const YQuickForms::Entry& quick,
+                                                             std::int32_t& pc, int room)
 {
-  const YQuickForms::Entry& quick = quickForms_.at(
-      static_cast<std::size_t>(pc_ - 1), instruction.opcode, instruction.operand, operands_);
+  if (quick.pairedJump < 0 || room < 2) return 1;
+  if (condition_ == 0) {
+    jumpTo(quick.pairedJump, pc);
+  } else {
+    ++pc;
+  }
+  return 2;
+}
+
+// An instruction in the form learnt for it, `pc` past it (the thread's, or the copy of it that
+// a loop keeps), and with room for more, the jump-if-false that a test is paired with: the
+// number of instructions done; 0 when the form does not apply now, and then nothing has been
+// done.
+[[gnu::always_inline]] inline int YThread::performQuickly(const YQuickForms::Entry& quick,
+                                                          std::int32_t& pc, int room)
+{
   switch (quick.form) {
     case YQuickForms::Form::nothing:
-      return true;
+      return 1;
     case YQuickForms::Form::jump:
-      doJump(instruction.operand);
-      return true;
+      jumpTo(quick.operand, pc);
+      return 1;
     case YQuickForms::Form::jumpIfFalse:
-      if (condition_ == 0) doJump(instruction.operand);
-      return true;
+      if (condition_ == 0) jumpTo(quick.operand, pc);
+      return 1;
     case YQuickForms::Form::loopTest:
-      return testLoopQuickly(*quick.first);
+      return testLoopQuickly(*quick.first) ? pairedJumpQuickly(quick, pc, room) : 0;
     case YQuickForms::Form::assignNumber:
-      return assignQuickly(*quick.first, *quick.second);
+      return assignQuickly(*quick.first, *quick.second) ? 1 : 0;
     case YQuickForms::Form::assignNumberToDotted: {
       YVariable* denoted = quick.first->resolved();
-      return denoted && assignQuickly(*denoted, *quick.second);
+      return denoted && assignQuickly(*denoted, *quick.second) ? 1 : 0;
     }
     case YQuickForms::Form::ifNumber:
-      return testQuickly(*quick.first);
+      return testQuickly(*quick.first) ? pairedJumpQuickly(quick, pc, room) : 0;
     case YQuickForms::Form::call:
-      return callQuickly(*quick.first);
+      return callQuickly(*quick.first, pc) ? 1 : 0;
     case YQuickForms::Form::procedure:
-      return enterProcedureQuickly(instruction);
+      return enterProcedureQuickly(quick.operand) ? 1 : 0;
     case YQuickForms::Form::procedureReturn:
-      return returnQuickly();
+      return returnQuickly(pc) ? 1 : 0;
     default:
-      return false;
+      return 0;
   }
+}
+
+// The form of the instruction at `index`, learnt from it and the one after it.
+inline const YQuickForms::Entry& YThread::quickFormAt(std::int32_t index)
+{
+  const Instruction& instruction = code_[static_cast<std::size_t>(index)];
+  const std::size_t next = static_cast<std::size_t>(index) + 1;
+  const Instruction following = next < code_.size() ? code_[next] : Instruction{opEnd, 0};
+  return quickForms_.at(static_cast<std::size_t>(index), instruction.opcode, instruction.operand,
+                        following.opcode, following.operand, operands_);
 }
 
 // One instruction, for a thread that may run. True when it took a quick form and nothing
@@ -502,28 +534,40 @@ inline bool YThread::step()
     stepRequest_ = 1;
   }
   quickForms_.prepare(code_.size());
-  if (performQuickly(instruction)) return deadline == 0 && !stepHook_;
+  if (performQuickly(quickFormAt(pc_ - 1), pc_, 1)) return deadline == 0 && !stepHook_;
   perform(instruction);
   return false;
 }
 
 // After an instruction that took a quick form, with nothing to watch (see step): the
-// instructions after it as long as they take quick forms too, at most `limit` of them, the
-// host's requests answered after each; a quick form changes nothing else that the checks of
+// instructions after it as long as they take quick forms too, at most `limit` of them (a test
+// and its jump count as two), the host's requests answered after each; a quick form changes nothing else that the checks of
 // step look at. Stops short of an instruction that the general path must take, and after
 // an answer to the host, which may have ended the program. Gives the number done.
 int YThread::runQuickly(int limit)
 {
+  // Kept in locals: what the quick forms store may, for all the compiler knows, change them.
+  const auto size = static_cast<std::uint32_t>(code_.size());
+  YQuickForms::Entry* const entries = quickForms_.entries();
+  const std::atomic<unsigned>& requests = hostEndRequests;
+  const unsigned answered = hostRequestsAnswered_;
+  std::int32_t pc = pc_;
   int done = 0;
-  while (done < limit && static_cast<std::uint32_t>(pc_) < code_.size()) {
-    const Instruction instruction = code_[pc_++];
-    if (!performQuickly(instruction)) {
-      --pc_;
-      break;
+  while (done < limit && static_cast<std::uint32_t>(pc) < size) {
+    const YQuickForms::Entry& quick =
+        entries[pc].form != YQuickForms::Form::unknown ? entries[pc] : quickFormAt(pc);
+    std::int32_t next = pc + 1;
+    const int count = performQuickly(quick, next, limit - done);
+    if (count == 0) break;
+    pc = next;
+    done += count;
+    if (requests.load(std::memory_order_relaxed) != answered) {
+      pc_ = pc;
+      answerHostIfAsked();
+      return done;
     }
-    ++done;
-    if (answerHostIfAsked()) break;
   }
+  pc_ = pc;
   return done;
 }
 
