@@ -145,9 +145,10 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
   const auto isDotted = [](const Step& step) {
     return step.operand && step.operand->kind == YVariable::dottedName;
   };
-  program->binary_ = steps.size() == 3 && isLeaf(steps[0].op) && isLeaf(steps[1].op) &&
-                     isArithmetic(steps[2].op) && !isDotted(steps[0]) && !isDotted(steps[1]);
-  if (program->binary_) {
+  if (steps.size() == 3 && isLeaf(steps[0].op) && isLeaf(steps[1].op) &&
+      isArithmetic(steps[2].op)) {
+    program->shape_ = isDotted(steps[0]) || isDotted(steps[1]) ? Shape::dottedBinary
+                                                                : Shape::binary;
     // The right operand was taken first; the 0 before a leading sign is a literal 0.
     program->right_ = steps[0].operand ? steps[0].operand : &zeroLeaf();
     program->left_ = steps[1].operand ? steps[1].operand : &zeroLeaf();
@@ -163,12 +164,12 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
 void YNumericProgram::makeChain()
 {
   const std::size_t leaves = (steps_.size() + 1) / 2;
-  if (leaves < 2 || leaves > chainLimit || steps_.size() != 2 * leaves - 1) return;
+  if (leaves < 3 || leaves > chainLimit || steps_.size() != 2 * leaves - 1) return;
   for (std::size_t i = 0; i < steps_.size(); ++i) {
     const bool leaf = isLeaf(steps_[i].op);
     if (leaf != (i < leaves) || (!leaf && !isArithmetic(steps_[i].op))) return;
   }
-  chain_ = true;
+  shape_ = Shape::chain;
   for (std::size_t i = 0; i < leaves; ++i)
     chainLeaves_.push_back(steps_[i].operand ? steps_[i].operand : &zeroLeaf());
   for (std::size_t i = leaves; i < steps_.size(); ++i)

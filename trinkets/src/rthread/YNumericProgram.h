@@ -30,11 +30,21 @@ class YNumericProgram {
   // the result is computed in integers, and is then exactly the number the doubles would give.
   [[gnu::always_inline]] Outcome run(std::int64_t& whole, double& number) const
   {
-    if (!binary_) {
-      return (chain_ ? runChain(number) : runSteps(number)) ? Outcome::number : Outcome::none;
+    const YVariable* left;
+    const YVariable* right;
+    if (shape_ == Shape::binary) {
+      left = left_->followed();
+      right = right_->followed();
+    } else if (shape_ == Shape::dottedBinary) {
+      // The right operand is found first, as the full evaluation finds it: a dotted name
+      // found for the first time adds the variable it denotes.
+      right = leafVariable(right_);
+      left = right ? leafVariable(left_) : nullptr;
+      if (!left) return Outcome::none;
+    } else {
+      return (shape_ == Shape::chain ? runChain(number) : runSteps(number)) ? Outcome::number
+                                                                            : Outcome::none;
     }
-    const YVariable* left = left_->followed();
-    const YVariable* right = right_->followed();
     if (whole_ && isWholeLeaf(left) && isWholeLeaf(right)) {
       return runWhole(left->integerValue, right->integerValue, whole) ? Outcome::whole
                                                                         : Outcome::none;
@@ -169,20 +179,20 @@ class YNumericProgram {
 
   // Empty when the expression is never a number-only one.
   std::vector<Step> steps_;
-  // The steps are two operands, neither a dotted name (the 0 before a leading sign a literal
-  // of its own), and one operator, run without a stack; whole_ when the operator is one that
-  // runWhole takes.
-  bool binary_ = false;
+  // How the steps run: with a stack; as a chain (below); or as two operands (the 0 before a
+  // leading sign a literal of its own) and one operator, without a stack, the operands found
+  // through dotted names or not.
+  enum class Shape : std::uint8_t { steps, chain, binary, dottedBinary };
+  Shape shape_ = Shape::steps;
+  // For two operands: the operator is one that runWhole takes.
   bool whole_ = false;
   YVariable* left_ = nullptr;
   YVariable* right_ = nullptr;
   char op_ = 0;
-  // The steps are a chain, a left operand and others each with its operator (a+b-c*...
-  // grouped from the left, or two operands of which one is a dotted name): its leaves in the
-  // steps' order, the last one the leftmost, then the operators in the order they apply; run
-  // without a stack. The operands are read in the steps' order, as the full evaluation reads
+  // A chain, a left operand and others each with its operator (a+b-c*... grouped from the
+  // left): its leaves in the steps' order, the last one the leftmost, then the operators in the
+  // order they apply. The operands are read in the steps' order, as the full evaluation reads
   // them: a dotted name found for the first time adds the variable it denotes.
-  bool chain_ = false;
   static constexpr std::size_t chainLimit = 8;
   std::vector<YVariable*> chainLeaves_;
   std::vector<char> chainOperators_;

@@ -148,15 +148,16 @@ YVariable* YVariable::followReference()
 // The number of a dotted name's one part when its text is that number's own print, so that
 // the name it denotes is the base, "." and the number; -1 otherwise (texts, fractions, more
 // parts, a number below 0 or beyond those remembered).
-std::int32_t YVariable::partNumber() const
+std::int32_t YVariable::partNumber()
 {
-  if (parts.size() != 1) return -1;
-  YVariable* part = scriptVariables.at(static_cast<int>(parts[0]));
-  if (!part) return -1;
-  part = part->followed();
-  if (part->kind != plainVariable || part->type != typeInteger || !part->hasText ||
-      !part->textOfNumber_ || part->integerValue < 0 ||
-      part->integerValue >= dottedNumbersRemembered) {
+  if (!soloPart_) {
+    if (parts.size() != 1) return -1;
+    soloPart_ = scriptVariables.at(static_cast<int>(parts[0]));
+    if (!soloPart_) return -1;
+  }
+  const YVariable* part = soloPart_->followed();
+  if (part->type != typeInteger || part->kind != plainVariable || !part->textOfNumber_ ||
+      !part->hasText || part->integerValue < 0 || part->integerValue >= dottedNumbersRemembered) {
     return -1;
   }
   return part->integerValue;
@@ -177,22 +178,21 @@ bool YVariable::drawsRandomPart() const
 YVariable* YVariable::resolveDotted()
 {
   const std::int32_t number = partNumber();
-  if (number >= 0 && static_cast<std::size_t>(number) < denotedByNumber_.size() &&
-      denotedByNumber_[static_cast<std::size_t>(number)] >= 0) {
-    return scriptVariables.at(denotedByNumber_[static_cast<std::size_t>(number)]);
+  const auto at = static_cast<std::size_t>(number);
+  if (number >= 0 && at < denotedByNumber_.size() && denotedByNumber_[at]) {
+    return denotedByNumber_[at];
   }
   ComputeGuard guard;
   if (guard.tooDeep()) return nullptr;
   int length = 0;
-  const char* denoted = dottedText(&length);
+  const char* denotedName = dottedText(&length);
   // Parts that read as their own names denote this very name: the plain variable of it.
-  const int index = scriptVariables.addPlain(denoted, length);
-  if (number >= 0 && index >= 0) {
-    const auto at = static_cast<std::size_t>(number);
-    if (denotedByNumber_.size() <= at) denotedByNumber_.resize(at + 1, -1);
-    denotedByNumber_[at] = index;
+  YVariable* denoted = scriptVariables.at(scriptVariables.addPlain(denotedName, length));
+  if (number >= 0 && denoted) {
+    if (denotedByNumber_.size() <= at) denotedByNumber_.resize(at + 1, nullptr);
+    denotedByNumber_[at] = denoted;
   }
-  return scriptVariables.at(index);
+  return denoted;
 }
 
 void YVariable::clearValue(bool deleteObject)

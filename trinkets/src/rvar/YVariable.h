@@ -164,7 +164,7 @@ class YVariable {
   void holdPrinted(double value);
   YVariable* followReference();
   YVariable* resolveDotted();
-  std::int32_t partNumber() const;
+  std::int32_t partNumber();
   void clearValue(bool deleteObject);
   void storeText(const char* text, int length, bool keepObject);
   void regenerateText();
@@ -176,6 +176,8 @@ class YVariable {
   mutable bool textPending_ = false;
   // The text is the number's own print (or will be, when still to be printed).
   bool textOfNumber_ = false;
-  // The variables a dotted name of one part has denoted, by the part's number (-1: not yet).
-  std::vector<std::int32_t> denotedByNumber_;
+  // A dotted name of one part: the part, and the variables it has denoted by the part's number
+  // (null: not yet). All of them live as long as this one: until the table is cleared.
+  YVariable* soloPart_ = nullptr;
+  std::vector<YVariable*> denotedByNumber_;
 };
