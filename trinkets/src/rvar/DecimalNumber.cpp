@@ -1,6 +1,5 @@
 #include "trinkets/src/rvar/DecimalNumber.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -63,16 +62,8 @@ double readUnsigned(const char* text, const char* end)
   return value;
 }
 
-// The powers of ten that a double holds exactly.
-constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+using decimal::exactPowersOfTen;
 constexpr int largestExactPower = 22;
-
-// The nearest doubles to 10^-8 ... 10^15, for a guess.
-constexpr double roughPowersOfTen[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1,
-                                       1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // What rounding took from magnitude * 10^scale to give the product, exactly.
 double productError(double magnitude, int scale, double product)
@@ -80,22 +71,7 @@ double productError(double magnitude, int scale, double product)
   return std::fma(magnitude, exactPowersOfTen[scale], -product);
 }
 
-// floor(binary exponent * log10(2)), in integers (78913 / 2^18 is log10(2) closely enough):
-// the decimal exponent of a magnitude from 1e-8 to below 1e15, or one short of it.
-int decimalExponentGuess(double magnitude)
-{
-  const int binaryExponent =
-      static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
-  return (binaryExponent * 78913) >> 18;
-}
-
-// The integer nearest to a product below 2^50, ties to even: what adding and taking away 2^52
-// leaves.
-double nearestInteger(double product)
-{
-  constexpr double integerShift = 4503599627370496.0;
-  return (product + integerShift) - integerShift;
-}
+}  // namespace
 
 // The 15 digits are the integer nearest to value * 10^(14 - e), where 10^e <= value < 10^(e+1).
 // With an exact power of ten the product is exact as the sum of the rounded product and its
@@ -103,11 +79,12 @@ double nearestInteger(double product)
 // the exact value; the error is needed only where the rounded product lies on a boundary. The
 // digits (below 2^53) divided by an exact power of ten then round once, as reading their text
 // does.
-bool readBackExactly(double value, double& readBack)
+bool fifteenDigitReadBackExactly(double value, double& readBack)
 {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
-  int exponent = decimalExponentGuess(magnitude);
+  // The nearest doubles to the powers of ten may put it one off.
+  int exponent = decimal::decimalExponentByComparison(magnitude);
   double product = 0.0;
   for (int tries = 0;; ++tries) {
     const int scale = 14 - exponent;
@@ -124,37 +101,8 @@ bool readBackExactly(double value, double& readBack)
       break;
     }
   }
-  double digits = nearestInteger(product);
-  const double dropped = product - digits;
-  // A product halfway between two integers is decided by the error: none is a true tie, which
-  // stays even; otherwise the exact value lies beyond the half or short of it. Short of the half
-  // the error cannot reach it: it is at most half the product's last place.
-  if (std::fabs(dropped) == 0.5) {
-    const double error = productError(magnitude, 14 - exponent, product);
-    if (error != 0.0 && (error > 0.0) == (dropped > 0.0)) digits += dropped > 0.0 ? 1.0 : -1.0;
-  }
-  readBack = std::copysign(digits / exactPowersOfTen[14 - exponent], value);
-  return true;
-}
-
-}  // namespace
-
-// The common case without the error: a product strictly between 1e14 and 1e15 has the right
-// exponent, and one that is not halfway between two integers rounds to the nearer.
-bool fifteenDigitReadBack(double value, double& readBack)
-{
-  const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
-  int exponent = decimalExponentGuess(magnitude);
-  if (magnitude >= roughPowersOfTen[exponent + 9]) ++exponent;
-  const int scale = 14 - exponent;
-  if (scale < 0 || scale > largestExactPower) return readBackExactly(value, readBack);
-  const double product = magnitude * exactPowersOfTen[scale];
-  const double digits = nearestInteger(product);
-  if (!(product > 1e14 && product < 1e15) || std::fabs(product - digits) == 0.5) {
-    return readBackExactly(value, readBack);
-  }
-  readBack = std::copysign(digits / exactPowersOfTen[scale], value);
+  const double power = exactPowersOfTen[14 - exponent];
+  readBack = std::copysign(decimal::roundedDigits(magnitude, power, product) / power, value);
   return true;
 }
 

@@ -255,7 +255,8 @@ void YVariable::holdNumber(double value)
       holdPrinted(value);
       return;
     }
-    if ((fraction < 0.00001 && fraction > -0.00001) || fraction > 0.99999 || fraction < -0.99999) {
+    const double away = std::fabs(fraction);
+    if (away < 0.00001 || away > 0.99999) {
       if (readBack > -1000000000.0 && readBack <= 2000000000.0 &&
           static_cast<double>(static_cast<std::int32_t>(readBack)) == readBack) {
         holdInteger(static_cast<std::int32_t>(readBack));
