@@ -213,7 +213,7 @@ int profileOnce(const char* name)
   for (const Work& work : works) {
     if (std::string(work.name) != name) continue;
     std::ofstream("bench-work.mps", std::ios::binary) << work.script;
-    std::printf("%s: %.3f s\n", name, interpreterSeconds());
+    std::printf("%s: %.5f s\n", name, interpreterSeconds());
     std::remove("bench-work.mps");
     return 0;
   }

@@ -212,6 +212,7 @@ class YThread {
   int runQuickly(int limit);
   int performQuickly(const YQuickForms::Entry& quick, std::int32_t& pc, int room);
   int pairedJumpQuickly(const YQuickForms::Entry& quick, std::int32_t& pc, int room);
+  int loopTestAfterJump(std::int32_t& pc, int room);
   const YQuickForms::Entry& quickFormAt(std::int32_t index);
   void perform(const Instruction& instruction);
   bool assignQuickly(YVariable& destination, YVariable& expression);

@@ -463,9 +463,20 @@ bool YThread::enterProcedureQuickly(std::int16_t run)
   return 2;
 }
 
+// After a jump, with room for more: the loop's test that the jump went back to, when it takes
+// its quick form, with the jump on its result. The instructions done.
+[[gnu::always_inline]] inline int YThread::loopTestAfterJump(std::int32_t& pc, int room)
+{
+  if (room < 1 || static_cast<std::uint32_t>(pc) >= code_.size()) return 0;
+  const YQuickForms::Entry& test = quickForms_.entries()[pc];
+  if (test.form != YQuickForms::Form::loopTest || !testLoopQuickly(*test.first)) return 0;
+  ++pc;
+  return pairedJumpQuickly(test, pc, room);
+}
+
 // An instruction in the form learnt for it, `pc` past it (the thread's, or the copy of it that
-// a loop keeps), and with room for more, the jump-if-false that a test is paired with: the
-// number of instructions done; 0 when the form does not apply now, and then nothing has been
+// a loop keeps), and with room for more, the jump-if-false that a test is paired with, and the
+// loop's test that a jump goes back to: the number of instructions done; 0 when the form does not apply now, and then nothing has been
 // done.
 [[gnu::always_inline]] inline int YThread::performQuickly(const YQuickForms::Entry& quick,
                                                           std::int32_t& pc, int room)
@@ -475,7 +486,7 @@ bool YThread::enterProcedureQuickly(std::int16_t run)
       return 1;
     case YQuickForms::Form::jump:
       jumpTo(quick.operand, pc);
-      return 1;
+      return 1 + loopTestAfterJump(pc, room - 1);
     case YQuickForms::Form::jumpIfFalse:
       if (condition_ == 0) jumpTo(quick.operand, pc);
       return 1;
