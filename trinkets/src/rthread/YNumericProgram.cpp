@@ -172,26 +172,47 @@ void YNumericProgram::makeChain()
   shape_ = Shape::chain;
   for (std::size_t i = 0; i < leaves; ++i)
     chainLeaves_.push_back(steps_[i].operand ? steps_[i].operand : &zeroLeaf());
-  for (std::size_t i = leaves; i < steps_.size(); ++i)
+  wholeChain_ = true;
+  for (std::size_t i = leaves; i < steps_.size(); ++i) {
     chainOperators_.push_back(steps_[i].op);
+    if (steps_[i].op != '+' && steps_[i].op != '-') wholeChain_ = false;
+  }
 }
 
 // As runSteps: the operands are read in the steps' order, then the operators apply from the
 // left.
-bool YNumericProgram::runChain(double& number) const
+YNumericProgram::Outcome YNumericProgram::runChain(std::int64_t& whole, double& number) const
 {
   double values[chainLimit];
+  std::int64_t integers[chainLimit];
+  bool allWhole = wholeChain_;
   const std::size_t leaves = chainLeaves_.size();
   for (std::size_t i = 0; i < leaves; ++i) {
     const YVariable* leaf = leafVariable(chainLeaves_[i]);
-    if (!leaf || !leafValue(leaf, values[i])) return false;
+    if (!leaf || !leafValue(leaf, values[i])) return Outcome::none;
+    if (leaf->type == YVariable::typeInteger) {
+      integers[i] = leaf->integerValue;
+    } else {
+      allWhole = false;
+    }
+  }
+  if (allWhole) {
+    std::int64_t sum = integers[leaves - 1];
+    for (std::size_t j = 0; j < chainOperators_.size(); ++j) {
+      const std::int64_t next = integers[leaves - 2 - j];
+      sum = chainOperators_[j] == '+' ? sum + next : sum - next;
+    }
+    whole = sum;
+    return Outcome::whole;
   }
   Number result{values[leaves - 1], false};
   for (std::size_t j = 0; j < chainOperators_.size(); ++j) {
-    if (!apply(chainOperators_[j], result.value, values[leaves - 2 - j], result)) return false;
+    if (!apply(chainOperators_[j], result.value, values[leaves - 2 - j], result)) {
+      return Outcome::none;
+    }
   }
   number = result.value;
-  return true;
+  return Outcome::number;
 }
 
 // The steps of one node of the code, in the evaluation's order: the right operand first (the

@@ -41,9 +41,10 @@ class YNumericProgram {
       right = leafVariable(right_);
       left = right ? leafVariable(left_) : nullptr;
       if (!left) return Outcome::none;
+    } else if (shape_ == Shape::chain) {
+      return runChain(whole, number);
     } else {
-      return (shape_ == Shape::chain ? runChain(number) : runSteps(number)) ? Outcome::number
-                                                                            : Outcome::none;
+      return runSteps(number) ? Outcome::number : Outcome::none;
     }
     if (whole_ && isWholeLeaf(left) && isWholeLeaf(right)) {
       return runWhole(left->integerValue, right->integerValue, whole) ? Outcome::whole
@@ -75,7 +76,7 @@ class YNumericProgram {
   Made add(const std::string& code, const std::vector<std::uint32_t>& operands, std::size_t& cursor,
            int& nextOperand, int depth);
   bool runSteps(double& number) const;
-  bool runChain(double& number) const;
+  Outcome runChain(std::int64_t& whole, double& number) const;
   void makeChain();
 
   // The variable whose value an operand gives: a dotted name's, followed; null when a dotted
@@ -192,8 +193,11 @@ class YNumericProgram {
   // A chain, a left operand and others each with its operator (a+b-c*... grouped from the
   // left): its leaves in the steps' order, the last one the leftmost, then the operators in the
   // order they apply. The operands are read in the steps' order, as the full evaluation reads
-  // them: a dotted name found for the first time adds the variable it denotes.
+  // them: a dotted name found for the first time adds the variable it denotes. A chain of
+  // "+" and "-" only is computed in integers when its operands are integers: its sums stay
+  // far within the integers that doubles hold exactly, so the result is the same.
   static constexpr std::size_t chainLimit = 8;
   std::vector<YVariable*> chainLeaves_;
   std::vector<char> chainOperators_;
+  bool wholeChain_ = false;
 };

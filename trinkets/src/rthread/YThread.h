@@ -219,7 +219,8 @@ class YThread {
   bool testQuickly(YVariable& expression);
   bool testLoopQuickly(YVariable& variable);
   bool callQuickly(YVariable& label, std::int32_t& pc);
-  static bool bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord);
+  static bool bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord,
+                           YVariable*& parameter, YVariable*& argument);
   bool enterProcedureQuickly(std::int16_t run);
   bool returnQuickly(std::int32_t& pc);
   void countLoop(YVariable& variable);

@@ -398,11 +398,12 @@ inline std::int32_t labelledProcedure(const YVariable& variable)
 
 // A parameter and its argument that bind without anything else happening: neither is a dotted
 // name (finding one may add a variable), the parameter holds no object (storing would delete
-// it), and the argument's text is its own (not computed, not a random digit).
-bool YThread::bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord)
+// it), and the argument's text is its own (not computed, not a random digit). Gives both.
+bool YThread::bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord,
+                           YVariable*& parameter, YVariable*& argument)
 {
-  YVariable* parameter = scriptVariables.at(parameterWord);
-  YVariable* argument = scriptVariables.at(argumentWord);
+  parameter = scriptVariables.at(parameterWord);
+  argument = scriptVariables.at(argumentWord);
   if (!parameter || !argument || parameter->kind == YVariable::dottedName ||
       argument->kind == YVariable::dottedName) {
     return false;
@@ -415,7 +416,7 @@ bool YThread::bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWo
 }
 
 // A procedure entered by a call, its parameters bound as doProcedure binds them, when every
-// pair binds quickly.
+// pair binds quickly (and there are not too many: the general path binds those).
 bool YThread::enterProcedureQuickly(std::int16_t run)
 {
   if (stackTop_ == 0) return false;
@@ -427,15 +428,21 @@ bool YThread::enterProcedureQuickly(std::int16_t run)
   const std::uint16_t* parameters = operandRun(Instruction{opProcedure, run});
   const std::uint16_t* arguments = operandRun(code_[caller]);
   if (!parameters || !arguments) return false;
+  constexpr int pairLimit = 8;
+  YVariable* bound[pairLimit];
+  YVariable* given[pairLimit];
   int pairs = 0;
   if (parameters[0] != endOfRun && arguments[0] != endOfRun) {
     while (parameters[pairs + 1] != endOfRun && arguments[pairs + 1] != endOfRun) {
-      if (!bindsQuickly(parameters[pairs + 1], arguments[pairs + 1])) return false;
+      if (pairs == pairLimit ||
+          !bindsQuickly(parameters[pairs + 1], arguments[pairs + 1], bound[pairs], given[pairs])) {
+        return false;
+      }
       ++pairs;
     }
   }
-  for (int k = 1; k <= pairs; ++k)
-    scriptVariables.at(parameters[k])->setTextOf(*scriptVariables.at(arguments[k]));
+  for (int k = 0; k < pairs; ++k)
+    bound[k]->setTextOf(*given[k]);
   return true;
 }
 
