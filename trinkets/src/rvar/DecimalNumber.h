@@ -26,7 +26,7 @@ inline constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
 // against the nearest doubles to the powers of ten, by comparisons rather than arithmetic: the
 // processor predicts them (the numbers of one statement mostly stay in one decade) and goes on
 // without waiting for the number, where arithmetic on its bits would hold up the product.
-inline int decimalExponentByComparison(double magnitude)
+[[gnu::always_inline]] inline int decimalExponentByComparison(double magnitude)
 {
   if (magnitude < 1e3) {
     if (magnitude < 1e-3) {
@@ -62,7 +62,7 @@ inline int decimalExponentByComparison(double magnitude)
 // integer; a product halfway between two integers after its rounding is decided by the exact
 // product (none is a true tie, which stays even). Short of the half the exact product cannot
 // reach it, being within half the rounded product's last place.
-inline double roundedDigits(double magnitude, double power, double product)
+[[gnu::always_inline]] inline double roundedDigits(double magnitude, double power, double product)
 {
   constexpr double integerShift = 4503599627370496.0;
   double digits = (product + integerShift) - integerShift;
@@ -78,7 +78,7 @@ inline double roundedDigits(double magnitude, double power, double product)
 // The common case: a product strictly between 1e14 and 1e15 has the right exponent; the
 // digits divided by the exact power of ten then round once, as reading their text does. A
 // product on the edge of that range takes the exact road.
-inline bool fifteenDigitReadBack(double value, double& readBack)
+[[gnu::always_inline]] inline bool fifteenDigitReadBack(double value, double& readBack)
 {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
