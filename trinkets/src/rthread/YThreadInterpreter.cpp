@@ -399,8 +399,10 @@ inline std::int32_t labelledProcedure(const YVariable& variable)
 // A parameter and its argument that bind without anything else happening: neither is a dotted
 // name (finding one may add a variable), the parameter holds no object (storing would delete
 // it), and the argument's text is its own (not computed, not a random digit). Gives both.
-bool YThread::bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord,
-                           YVariable*& parameter, YVariable*& argument)
+[[gnu::always_inline]] inline bool YThread::bindsQuickly(std::uint16_t parameterWord,
+                                                         std::uint16_t argumentWord,
+                                                         YVariable*& parameter,
+                                                         YVariable*& argument)
 {
   parameter = scriptVariables.at(parameterWord);
   argument = scriptVariables.at(argumentWord);

@@ -280,7 +280,7 @@ void YVariable::holdPrinted(double value)
   storeText(buffer, printDouble(value, buffer), false);
 }
 
-void YVariable::setTextOf(YVariable& source)
+void YVariable::setTextOfAnyKind(YVariable& source)
 {
   YVariable* from = source.followed();
   if (!from->textOfNumber_) {

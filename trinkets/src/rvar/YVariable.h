@@ -80,8 +80,22 @@ class YVariable {
   // What setNumber stores, for a plain variable that holds no object and is not a reference.
   void holdNumber(double value);
   // As setText of the source's text (what getText gives); a number whose text is its own print
-  // is taken as that number, its text printed when read.
-  void setTextOf(YVariable& source);
+  // is taken as that number, its text printed when read. Inline for a procedure's parameters.
+  void setTextOf(YVariable& source)
+  {
+    const YVariable* from = source.followed();
+    YVariable* target = followed();
+    if (from->textOfNumber_ && target->kind == plainVariable && target != from &&
+        target->type != typeObject) {
+      if (from->type == typeInteger) {
+        target->holdInteger(from->integerValue);
+      } else {
+        target->holdDouble(from->realValue);
+      }
+      return;
+    }
+    setTextOfAnyKind(source);
+  }
   void setDouble(double value);
   void setObject(OMScriptableObject* object);
   // Clears to empty; an owned object is deleted when asked.
@@ -149,6 +163,7 @@ class YVariable {
 
  private:
   void printPendingText() const;
+  void setTextOfAnyKind(YVariable& source);
   // A double that its text reads back as, the text printed when it is first read.
   void holdDouble(double readBack)
   {
