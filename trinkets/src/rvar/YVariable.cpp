@@ -103,12 +103,6 @@ int printDouble(double value, char (&buffer)[64])
   return length < 0 ? 0 : length;
 }
 
-bool isWholeBelowE15(double value)
-{
-  return value > -1e15 && value < 1e15 &&
-         static_cast<double>(static_cast<std::int64_t>(value)) == value;
-}
-
 int computeDepth = 0;
 
 struct ComputeGuard {
@@ -237,38 +231,20 @@ void YVariable::regenerateText()
 
 void YVariable::holdNumber(double value)
 {
-  double readBack = value;
-  // Narrowing: a whole number within two thousand million, a text of at most 10 characters. A
-  // fraction that far from a whole number cannot read back as one.
-  if (value > -1000000001.0 && value < 2000000001.0) {
-    const auto integer = static_cast<std::int32_t>(value);
-    const double fraction = value - integer;
-    if (fraction == 0.0) {
-      if (value > -1000000000.0 && value <= 2000000000.0) {
-        holdInteger(integer);
-      } else {
-        holdDouble(value);
-      }
-      return;
-    }
-    if (!fifteenDigitReadBack(value, readBack)) {
+  double readBack;
+  if (!fifteenDigitReadBack(value, readBack)) {
+    // Zero, and numbers past the quick rounding (tiny, huge, infinite, NaN).
+    if (value == 0.0) {
+      holdInteger(0);
+    } else {
       holdPrinted(value);
-      return;
     }
-    const double away = std::fabs(fraction);
-    if (away < 0.00001 || away > 0.99999) {
-      if (readBack > -1000000000.0 && readBack <= 2000000000.0 &&
-          static_cast<double>(static_cast<std::int32_t>(readBack)) == readBack) {
-        holdInteger(static_cast<std::int32_t>(readBack));
-        return;
-      }
-    }
-    holdDouble(readBack);
     return;
   }
-  // A whole number below 1e15 prints all its digits and so reads back as itself.
-  if (!isWholeBelowE15(value) && !fifteenDigitReadBack(value, readBack)) {
-    holdPrinted(value);
+  // Narrowing: a whole number within two thousand million, a text of at most 10 characters.
+  if (readBack > -1000000000.0 && readBack <= 2000000000.0 &&
+      static_cast<double>(static_cast<std::int32_t>(readBack)) == readBack) {
+    holdInteger(static_cast<std::int32_t>(readBack));
     return;
   }
   holdDouble(readBack);
