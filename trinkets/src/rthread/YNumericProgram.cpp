@@ -31,12 +31,7 @@ bool isArithmetic(char op)
   }
 }
 
-struct Number {
-  double value;
-  bool integer;
-};
-
-inline bool operandValue(YVariable* operand, Number& result)
+inline bool operandValue(YVariable* operand, double& result)
 {
   YVariable* variable = operand->resolved();
   if (!variable) return false;
@@ -46,59 +41,14 @@ inline bool operandValue(YVariable* operand, Number& result)
   }
   if (!variable->hasText) return false;
   if (variable->type == YVariable::typeInteger) {
-    result = {static_cast<double>(variable->integerValue), true};
+    result = static_cast<double>(variable->integerValue);
     return true;
   }
   if (variable->type == YVariable::typeDouble) {
-    result = {variable->realValue, false};
+    result = variable->realValue;
     return true;
   }
   return false;
-}
-
-inline bool apply(char op, double a, double b, Number& result)
-{
-  switch (op) {
-    case '+':
-      result = {a + b, false};
-      return true;
-    case '-':
-      result = {a - b, false};
-      return true;
-    case '*':
-      result = {a * b, false};
-      return true;
-    case '/':
-      if (b * b < 0.00000001) return false;
-      result = {a / b, false};
-      return true;
-    case '\\':
-    case '%': {
-      const std::int64_t divisor = truncatedToInteger(b);
-      if (divisor == 0) return false;
-      const std::int64_t dividend = truncatedToInteger(a);
-      result = {static_cast<double>(op == '\\' ? dividend / divisor : dividend % divisor), true};
-      return true;
-    }
-    case '^':
-      if (a < 0 && b != std::trunc(b)) return false;
-      result = {std::pow(a, b), false};
-      return true;
-    case '<':
-      result = {a < b ? 1.0 : 0.0, true};
-      return true;
-    case '>':
-      result = {a > b ? 1.0 : 0.0, true};
-      return true;
-    case '=':
-      result = {a == b ? 1.0 : 0.0, true};
-      return true;
-    case '#':
-      result = {a != b ? 1.0 : 0.0, true};
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool isLeaf(char op)
@@ -205,13 +155,13 @@ YNumericProgram::Outcome YNumericProgram::runChain(std::int64_t& whole, double& 
     whole = sum;
     return Outcome::whole;
   }
-  Number result{values[leaves - 1], false};
+  double result = values[leaves - 1];
   for (std::size_t j = 0; j < chainOperators_.size(); ++j) {
-    if (!apply(chainOperators_[j], result.value, values[leaves - 2 - j], result)) {
+    if (!applyOperator(chainOperators_[j], result, values[leaves - 2 - j], result)) {
       return Outcome::none;
     }
   }
-  number = result.value;
+  number = result;
   return Outcome::number;
 }
 
@@ -254,7 +204,8 @@ YNumericProgram::Made YNumericProgram::add(const std::string& code,
 bool YNumericProgram::runSteps(double& number) const
 {
   if (steps_.empty()) return false;
-  Number stack[stackLimit];
+  // The results of integer operators are whole numbers well within 64 bits, which "~" keeps.
+  double stack[stackLimit];
   int top = 0;
   for (const Step& step : steps_) {
     switch (step.op) {
@@ -264,24 +215,20 @@ bool YNumericProgram::runSteps(double& number) const
         break;
       case 'z':
         if (top >= stackLimit) return false;
-        stack[top++] = {0.0, true};
+        stack[top++] = 0.0;
         break;
-      case '~': {
-        Number& operand = stack[top - 1];
-        operand = {operand.integer ? operand.value
-                                   : static_cast<double>(truncatedToInteger(operand.value)),
-                   true};
+      case '~':
+        stack[top - 1] = static_cast<double>(truncatedToInteger(stack[top - 1]));
         break;
-      }
       default: {
         // The left operand is on top, the right one under it; the result takes its place.
-        const Number left = stack[--top];
-        Number& right = stack[top - 1];
-        if (!apply(step.op, left.value, right.value, right)) return false;
+        const double left = stack[--top];
+        double& right = stack[top - 1];
+        if (!applyOperator(step.op, left, right, right)) return false;
         break;
       }
     }
   }
-  number = stack[0].value;
+  number = stack[0];
   return true;
 }

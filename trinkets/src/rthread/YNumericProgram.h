@@ -1,14 +1,80 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "trinkets/src/rvar/YVariable.h"
 
 // Truncates towards zero into the 64-bit range, as the integer operators of expressions do.
 std::int64_t truncatedToInteger(double number);
+
+// An operator of expressions on two numbers, as doubles compute it, or on two integers (of
+// the operators that give the same number that way: not "/" nor "^"). False for an error (a
+// division by zero or by a number too near it, a fractional power of a negative number) and
+// for an operator that is no arithmetic.
+template <typename Number>
+[[gnu::always_inline]] inline bool applyOperator(char op, Number left, Number right, Number& value)
+{
+  constexpr bool real = std::is_floating_point_v<Number>;
+  switch (op) {
+    case '+':
+      value = left + right;
+      return true;
+    case '-':
+      value = left - right;
+      return true;
+    case '*':
+      value = left * right;
+      return true;
+    case '<':
+      value = left < right ? 1 : 0;
+      return true;
+    case '>':
+      value = left > right ? 1 : 0;
+      return true;
+    case '=':
+      value = left == right ? 1 : 0;
+      return true;
+    case '#':
+      value = left != right ? 1 : 0;
+      return true;
+    case '%':
+    case '\\': {
+      std::int64_t dividend;
+      std::int64_t divisor;
+      if constexpr (real) {
+        dividend = truncatedToInteger(left);
+        divisor = truncatedToInteger(right);
+      } else {
+        dividend = left;
+        divisor = right;
+      }
+      if (divisor == 0) return false;
+      value = static_cast<Number>(op == '%' ? dividend % divisor : dividend / divisor);
+      return true;
+    }
+    case '/':
+      if constexpr (real) {
+        if (right * right < 0.00000001) return false;
+        value = left / right;
+        return true;
+      }
+      return false;
+    case '^':
+      if constexpr (real) {
+        if (left < 0 && right != std::trunc(right)) return false;
+        value = std::pow(left, right);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
 
 // An expression's code made once into a flat list of steps over its operand variables, so that
 // an expression of numbers only is computed without reading its code or finding its operands
@@ -110,72 +176,12 @@ class YNumericProgram {
   [[gnu::always_inline]] bool runWhole(std::int64_t left, std::int64_t right,
                                        std::int64_t& value) const
   {
-    switch (op_) {
-      case '+':
-        value = left + right;
-        return true;
-      case '-':
-        value = left - right;
-        return true;
-      case '*':
-        value = left * right;
-        return true;
-      case '<':
-        value = left < right;
-        return true;
-      case '>':
-        value = left > right;
-        return true;
-      case '=':
-        value = left == right;
-        return true;
-      case '#':
-        value = left != right;
-        return true;
-      case '%':
-        // A division by zero is an error, which the full evaluation reports.
-        if (right == 0) return false;
-        value = left % right;
-        return true;
-      default:
-        if (right == 0) return false;
-        value = left / right;
-        return true;
-    }
+    return applyOperator(op_, left, right, value);
   }
 
   [[gnu::always_inline]] bool runBinary(double left, double right, double& number) const
   {
-    switch (op_) {
-      case '+':
-        number = left + right;
-        return true;
-      case '-':
-        number = left - right;
-        return true;
-      case '*':
-        number = left * right;
-        return true;
-      case '/':
-        // Division by a number too near 0 is an error, which the full evaluation reports.
-        if (right * right < 0.00000001) return false;
-        number = left / right;
-        return true;
-      case '<':
-        number = left < right ? 1.0 : 0.0;
-        return true;
-      case '>':
-        number = left > right ? 1.0 : 0.0;
-        return true;
-      case '=':
-        number = left == right ? 1.0 : 0.0;
-        return true;
-      case '#':
-        number = left != right ? 1.0 : 0.0;
-        return true;
-      default:
-        return runSteps(number);
-    }
+    return applyOperator(op_, left, right, number);
   }
 
   // Empty when the expression is never a number-only one.
