@@ -146,6 +146,15 @@ class YVariable {
   // arithmetic do not print every value.
   mutable std::string text;
   bool hasText = false;
+
+ private:
+  // Kept beside the value's other fields, which the same stores write.
+  // The text is still to be printed from the number: "%ld" of an integer, "%.15g" of a double.
+  mutable bool textPending_ = false;
+  // The text is the number's own print (or will be, when still to be printed).
+  bool textOfNumber_ = false;
+
+ public:
   std::int32_t sharing = 0;
   std::int32_t first = 0;
   std::int32_t instances = 0;
@@ -156,8 +165,8 @@ class YVariable {
     std::int32_t integerValue;
     double realValue;
   };
-  std::vector<Part> parts;
   std::uint32_t marked = 0;
+  std::vector<Part> parts;
   // An expression's numeric form, made at its first evaluation.
   std::unique_ptr<YNumericProgram> numericProgram;
 
@@ -187,10 +196,6 @@ class YVariable {
   const char* substringText(int* length);
   const char* dottedText(int* length);
 
-  // The text is still to be printed from the number: "%ld" of an integer, "%.15g" of a double.
-  mutable bool textPending_ = false;
-  // The text is the number's own print (or will be, when still to be printed).
-  bool textOfNumber_ = false;
   // A dotted name of one part: the part, and the variables it has denoted by the part's number
   // (null: not yet). All of them live as long as this one: until the table is cleared.
   YVariable* soloPart_ = nullptr;
