@@ -62,7 +62,8 @@ class YVariable {
     marked = 0;
     type = typeInteger;
     integerValue = value;
-    text.clear();
+    // A text still to be printed is empty already.
+    if (!textPending_) text.clear();
     hasText = true;
     textPending_ = true;
     textOfNumber_ = true;
@@ -179,7 +180,7 @@ class YVariable {
     realValue = readBack;
     marked = 0;
     type = typeDouble;
-    text.clear();
+    if (!textPending_) text.clear();
     hasText = true;
     textPending_ = true;
     textOfNumber_ = true;
