@@ -105,6 +105,16 @@ std::unique_ptr<YNumericProgram> YNumericProgram::make(const std::string& code,
     program->op_ = steps[2].op;
     program->whole_ =
         std::string_view("+-*<>=#%\\").find(program->op_) != std::string_view::npos;
+    // A literal keeps the value it was written with (nothing stores into one, nor makes one a
+    // reference).
+    YVariable* right = program->right_;
+    if (program->shape_ == Shape::binary && right->kind == YVariable::literal && right->hasText &&
+        right->followed() == right &&
+        (right->type == YVariable::typeInteger || right->type == YVariable::typeDouble)) {
+      program->shape_ = Shape::numberOnTheRight;
+      program->wholeConstant_ = right->type == YVariable::typeInteger;
+      program->constant_ = program->wholeConstant_ ? right->integerValue : right->realValue;
+    }
     return program;
   }
   program->makeChain();

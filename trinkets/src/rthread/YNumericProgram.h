@@ -101,6 +101,16 @@ class YNumericProgram {
     if (shape_ == Shape::binary) {
       left = left_->followed();
       right = right_->followed();
+    } else if (shape_ == Shape::numberOnTheRight) {
+      left = left_->followed();
+      if (whole_ && wholeConstant_ && isWholeLeaf(left)) {
+        return runWhole(left->integerValue, static_cast<std::int64_t>(constant_), whole)
+                   ? Outcome::whole
+                   : Outcome::none;
+      }
+      double leftValue;
+      if (!leafValue(left, leftValue)) return Outcome::none;
+      return runBinary(leftValue, constant_, number) ? Outcome::number : Outcome::none;
     } else if (shape_ == Shape::dottedBinary) {
       // The right operand is found first, as the full evaluation finds it: a dotted name
       // found for the first time adds the variable it denotes.
@@ -188,9 +198,12 @@ class YNumericProgram {
   std::vector<Step> steps_;
   // How the steps run: with a stack; as a chain (below); or as two operands (the 0 before a
   // leading sign a literal of its own) and one operator, without a stack, the operands found
-  // through dotted names or not.
-  enum class Shape : std::uint8_t { steps, chain, binary, dottedBinary };
+  // through dotted names or not, or the right one a number written in the script, whose value
+  // never changes and is read once.
+  enum class Shape : std::uint8_t { steps, chain, binary, numberOnTheRight, dottedBinary };
   Shape shape_ = Shape::steps;
+  double constant_ = 0.0;
+  bool wholeConstant_ = false;
   // For two operands: the operator is one that runWhole takes.
   bool whole_ = false;
   YVariable* left_ = nullptr;
