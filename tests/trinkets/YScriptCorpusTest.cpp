@@ -1,6 +1,6 @@
 // The interpreter held to what it did when the golden was recorded: a corpus of scripts (those
-// the script suites run, the generated ones below, and the scripts among the fuzz targets'
-// seeds and findings) runs on a stage on the stepping clock for a fixed number of passes, in
+// the script suites run, the kinds of work that the script bench times, with their edge values,
+// the generated ones below, and the scripts among the fuzz targets' seeds and findings) runs on a stage on the stepping clock for a fixed number of passes, in
 // the game's step mode and in the assessment program's; everything each run shows is
 // recorded: what it says and at which pass, its alerts, the native calls it makes, what the
 // engine writes on standard error, and every variable of the table at the end (name, kind,
@@ -107,7 +107,7 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
 std::vector<CorpusScript> corpus()
 {
   std::vector<CorpusScript> scripts;
-  for (const char* set : {"trinkets", "game", "assessment"}) {
+  for (const char* set : {"trinkets", "game", "assessment", "work"}) {
     for (CorpusScript& script : readScriptSet(std::filesystem::path(OM_SCRIPT_CORPUS_DIR) /
                                               (std::string(set) + ".scripts")))
       scripts.push_back(std::move(script));

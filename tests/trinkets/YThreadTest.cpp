@@ -292,6 +292,54 @@ TEST_F(ThreadTest, OnASteppingClockThePassesShareIsWhatTheRunDoes)
   omhost::useManualClock(omhost::clockMilliseconds());
 }
 
+// Instructions that take their quick forms together (a test with its jump, a jump back to a
+// loop's test) count as the instructions they are: whatever the share of a run, each pass
+// ends on the same instruction as when a step hook makes them run one at a time.
+TEST_F(ThreadTest, APassEndsOnTheSameInstructionWhetherQuickFormsRunTogetherOrAlone)
+{
+  const std::string script =
+      "yield off\rs=0\r"
+      "for a 1 3\r"
+      "  for b 1 4\r"
+      "  [\r"
+      "    r=b%3\r"
+      "    if r=0\r"
+      "      s=s+1\r"
+      "    else\r"
+      "      if r=1\r"
+      "        call add b a\r"
+      "      else\r"
+      "        item.b=s/4\r"
+      "  ]\r"
+      "procedure add x y\r"
+      "  s=s+x*y\r";
+  const OMLinkToFct stepped([](OMWord) -> OMWord { return 0; });
+  for (const int share : {1, 2, 3, 4, 5, 7}) {
+    SCOPED_TRACE(share);
+    YThread::setInstructionShares(share, YThread::instructionsBetweenHostAnswers);
+    std::vector<std::vector<std::int32_t>> ends;
+    std::vector<std::string> sums;
+    for (const bool oneAtATime : {false, true}) {
+      YThread* thread = load(script);
+      if (oneAtATime) thread->setStepHook(&stepped);
+      ends.emplace_back();
+      for (int pass = 0; pass < 400 && thread->pc() + 1 < static_cast<int>(thread->code().size());
+           ++pass) {
+        passes(1);
+        ends.back().push_back(thread->pc());
+      }
+      sums.push_back(variable("s")->getText());
+      dropThreads();
+      scriptVariables.clear();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(sums[0], sums[1]);
+    EXPECT_GT(ends[0].size(), 10u);
+  }
+  YThread::setInstructionShares(YThread::instructionsPerRun,
+                                YThread::instructionsBetweenHostAnswers);
+}
+
 // A program asked to end (a fatal error, a file it cannot do without) runs no more script,
 // not even the rest of the pass in which it was asked.
 TEST_F(ThreadTest, AnEndingProgramRunsNoMoreScript)

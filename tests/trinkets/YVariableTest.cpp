@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "ScriptHarness.h"
 #include "trinkets/src/rthread/YExpression.h"
@@ -134,6 +136,74 @@ TEST_F(VariableTest, NumbersAreReadAsDecimalTextOnly)
   named("value")->setText("-1e999");
   EXPECT_EQ(named("value")->getDouble(), -HUGE_VAL);
   EXPECT_EQ(named("value")->getInteger(), -2147483647 - 1);
+}
+
+// Expressions store a number as the number that its text reads as, without printing it:
+// whatever the value, the variable holds the type, number and text that storing the text
+// gives. The values reach ties at the 15th digit, the powers of ten and their neighbours, the
+// edges of the integers' range, whole numbers past it, and values past the quick rounding.
+TEST_F(VariableTest, NumbersStoreAsTheirFifteenDigitTextsReadBack)
+{
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.1 + 0.2,
+                                1.0 / 3.0,
+                                2.5,
+                                -2.5,
+                                123456789012345.5,
+                                123456789012344.5,
+                                -12345678901234.25,
+                                999999999999999.5,
+                                999999999999999.4,
+                                2000000000.0,
+                                2000000000.4,
+                                2000000000.5,
+                                1999999999.9999999,
+                                -999999999.0,
+                                -999999999.5,
+                                -1000000000.0,
+                                1e15,
+                                1234567890123456.0,
+                                1e-8,
+                                9.999999999999999e-9,
+                                5e-324,
+                                1e300 * 1e10,
+                                -1e300 * 1e10,
+                                std::nan("")};
+  for (int power = -9; power <= 16; ++power) {
+    const double ten = std::pow(10.0, power);
+    for (double near = ten, below = ten, step = 0; step < 4; ++step) {
+      values.push_back(near);
+      values.push_back(-below);
+      near = std::nextafter(near, HUGE_VAL);
+      below = std::nextafter(below, 0.0);
+    }
+  }
+  std::mt19937_64 random(21);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    values.push_back(any);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(bits % 4000000000000ull)) /
+                     std::pow(10.0, static_cast<double>(bits % 23)));
+  }
+  YVariable* stored = named("stored");
+  YVariable* read = named("read");
+  for (const double value : values) {
+    char text[64];
+    formatExpressionNumber(value, text, sizeof text);
+    SCOPED_TRACE(text);
+    stored->setNumber(value);
+    read->setText(text);
+    ASSERT_EQ(stored->type, read->type);
+    if (read->type == YVariable::typeInteger) {
+      EXPECT_EQ(stored->integerValue, read->integerValue);
+    } else {
+      EXPECT_EQ(std::memcmp(&stored->realValue, &read->realValue, sizeof(double)), 0);
+    }
+    EXPECT_STREQ(stored->getText(), text);
+  }
 }
 
 TEST_F(VariableTest, ReferenceVariablesPassOperationsOnAndCyclesEnd)

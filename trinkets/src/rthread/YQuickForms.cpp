@@ -7,16 +7,28 @@ namespace {
 
 constexpr std::uint16_t endOfRun = 0xFFFF;
 
-// The variable of operand k, when it is one whose place does not depend on values (a dotted
-// name is found afresh each time).
-YVariable* fixedOperand(const std::uint16_t* run, int k)
+YVariable* operandOf(const std::uint16_t* run, int k)
 {
   for (int i = 0; i < k; ++i) {
     if (run[i] == endOfRun) return nullptr;
   }
-  if (run[k] == endOfRun) return nullptr;
-  YVariable* variable = scriptVariables.at(run[k]);
+  return run[k] == endOfRun ? nullptr : scriptVariables.at(run[k]);
+}
+
+// The variable of operand k, when it is one whose place does not depend on values (a dotted
+// name is found afresh each time).
+YVariable* fixedOperand(const std::uint16_t* run, int k)
+{
+  YVariable* variable = operandOf(run, k);
   return variable && variable->kind != YVariable::dottedName ? variable : nullptr;
+}
+
+// The variable of operand k, a dotted name too unless finding it draws a random digit (the
+// general path, when it takes over, finds it again).
+YVariable* refoundOperand(const std::uint16_t* run, int k)
+{
+  YVariable* variable = operandOf(run, k);
+  return variable && !variable->drawsRandomPart() ? variable : nullptr;
 }
 
 // An expression whose value may be a number, with its program made.
@@ -49,6 +61,10 @@ YQuickForms::Entry YQuickForms::learn(std::uint32_t opcode, std::int16_t runInde
     case opBlockEnd:
     case opDebug:
       return {nullptr, nullptr, Form::nothing};
+    case opProcedure:
+      return {nullptr, nullptr, Form::procedure};
+    case opReturn:
+      return {nullptr, nullptr, Form::procedureReturn};
     default:
       break;
   }
@@ -62,15 +78,20 @@ YQuickForms::Entry YQuickForms::learn(std::uint32_t opcode, std::int16_t runInde
       break;
     }
     case opAssign: {
-      YVariable* destination = fixedOperand(run, 0);
+      YVariable* destination = refoundOperand(run, 0);
       YVariable* expression = numericExpression(fixedOperand(run, 1));
-      if (destination && expression) return {destination, expression, Form::assignNumber};
-      break;
+      if (!destination || !expression) break;
+      return {destination, expression,
+              destination->kind == YVariable::dottedName ? Form::assignNumberToDotted
+                                                          : Form::assignNumber};
     }
     case opIfTest:
       if (YVariable* expression = numericExpression(fixedOperand(run, 0))) {
         return {expression, nullptr, Form::ifNumber};
       }
+      break;
+    case opCall:
+      if (YVariable* label = fixedOperand(run, 0)) return {label, nullptr, Form::call};
       break;
     default:
       break;

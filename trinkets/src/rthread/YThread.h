@@ -211,11 +211,19 @@ class YThread {
   eventRecord* giveMainCodeItsTurn(eventRecord* record);
   bool step();
   int runQuickly(int limit);
-  bool performQuickly(const Instruction& instruction);
+  int performQuickly(const YQuickForms::Entry& quick, std::int32_t& pc, int room);
+  int pairedJumpQuickly(const YQuickForms::Entry& quick, std::int32_t& pc, int room);
+  int loopTestAfterJump(std::int32_t& pc, int room);
+  const YQuickForms::Entry& quickFormAt(std::int32_t index);
   void perform(const Instruction& instruction);
   bool assignQuickly(YVariable& destination, YVariable& expression);
   bool testQuickly(YVariable& expression);
   bool testLoopQuickly(YVariable& variable);
+  bool callQuickly(YVariable& label, std::int32_t& pc);
+  static bool bindsQuickly(std::uint16_t parameterWord, std::uint16_t argumentWord,
+                           YVariable*& parameter, YVariable*& argument);
+  bool enterProcedureQuickly(std::int16_t run);
+  bool returnQuickly(std::int32_t& pc);
   void countLoop(YVariable& variable);
   const std::uint16_t* operandRun(const Instruction& instruction) const;
   static int runLength(const std::uint16_t* run);
@@ -229,12 +237,12 @@ class YThread {
   void doForSetUp(const std::uint16_t* run);
   void doForTest(const std::uint16_t* run);
   void doJump(std::int32_t target);
+  void jumpTo(std::int32_t target, std::int32_t& pc);
   void doIfTest(const std::uint16_t* run);
   void doSay(const std::uint16_t* run);
   void doReturn();
   void doAssign(const std::uint16_t* run);
   static void assignExpression(YVariable& destination, YVariable& expression);
-  static void assignNumber(YVariable& destination, double number);
   void doDrop(const std::uint16_t* run);
   bool dumpState(const std::uint16_t* run, int& k);
   void doGlobalFunction(const std::uint16_t* run);

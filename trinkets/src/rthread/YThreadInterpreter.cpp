@@ -289,8 +289,15 @@ bool YThread::enterRecord(const eventRecord& record)
 
 inline void YThread::doJump(std::int32_t target)
 {
-  pc_ = target;
-  if (loopTop_ >= 0 && loops_[loopTop_].exit == static_cast<std::uint16_t>(pc_)) --loopTop_;
+  jumpTo(target, pc_);
+}
+
+// A jump that sets `pc` (the thread's, or the copy of it that a loop keeps); leaving a loop by
+// its exit ends it.
+inline void YThread::jumpTo(std::int32_t target, std::int32_t& pc)
+{
+  pc = target;
+  if (loopTop_ >= 0 && loops_[loopTop_].exit == static_cast<std::uint16_t>(target)) --loopTop_;
 }
 
 inline void YThread::countLoop(YVariable& variable)
@@ -312,19 +319,6 @@ inline void YThread::countLoop(YVariable& variable)
   }
 }
 
-// A number that prints as an integer of at most 10 characters reads back as that integer, so
-// it is stored as one without printing and parsing it; any other is stored as its text.
-void YThread::assignNumber(YVariable& destination, double number)
-{
-  if (isPrintedAsInteger(number) && number > -1000000000.0) {
-    destination.setInteger(static_cast<std::int32_t>(number));
-    return;
-  }
-  char buffer[64];
-  destination.setText(buffer,
-                      static_cast<int>(formatExpressionNumber(number, buffer, sizeof buffer)));
-}
-
 // The quick forms are inlined into the loops that run them: they are the interpreter's
 // hottest path, and a call for each would cost as much as the work.
 
@@ -339,37 +333,42 @@ void YThread::assignNumber(YVariable& destination, double number)
       expression.followed() != &expression) {
     return false;
   }
-  const YNumericProgram& program = *expression.numericProgram;
   std::int64_t whole;
-  if (program.runWhole(whole)) {
-    if (whole > -1000000000 && whole <= 2000000000) {
-      target->holdInteger(static_cast<std::int32_t>(whole));
-    } else {
-      assignNumber(destination, static_cast<double>(whole));
-    }
-    return true;
-  }
   double number;
-  if (!program.run(number)) return false;
-  assignNumber(destination, number);
-  return true;
+  switch (expression.numericProgram->run(whole, number)) {
+    case YNumericProgram::Outcome::whole:
+      if (whole > -1000000000 && whole <= 2000000000) {
+        target->holdInteger(static_cast<std::int32_t>(whole));
+      } else {
+        target->holdNumber(static_cast<double>(whole));
+      }
+      return true;
+    case YNumericProgram::Outcome::number:
+      target->holdNumber(number);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The text of a whole number begins with "0" only when it is 0.
 [[gnu::always_inline]] inline bool YThread::testQuickly(YVariable& expression)
 {
   if (expression.followed() != &expression) return false;
-  const YNumericProgram& program = *expression.numericProgram;
   std::int64_t whole;
-  if (program.runWhole(whole)) {
-    if (whole < -2000000000 || whole > 2000000000) return false;
-    condition_ = whole != 0 ? 1 : 0;
-    return true;
-  }
   double number;
-  if (!program.run(number) || !isPrintedAsInteger(number)) return false;
-  condition_ = number != 0.0 ? 1 : 0;
-  return true;
+  switch (expression.numericProgram->run(whole, number)) {
+    case YNumericProgram::Outcome::whole:
+      if (whole < -2000000000 || whole > 2000000000) return false;
+      condition_ = whole != 0 ? 1 : 0;
+      return true;
+    case YNumericProgram::Outcome::number:
+      if (!isPrintedAsInteger(number)) return false;
+      condition_ = number != 0.0 ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A loop's test, when its variable holds no object (the object's going is the general path's).
@@ -380,30 +379,171 @@ inline bool YThread::testLoopQuickly(YVariable& variable)
   return true;
 }
 
-// The instruction just fetched (pc is past it) in the form learnt for it; false when that form
-// does not apply now, and then nothing has been done.
-[[gnu::always_inline]] inline bool YThread::performQuickly(const Instruction& instruction)
+// The procedure that a variable's text names by its label ("+" and the number of its first
+// instruction), when the text is just that; -1 otherwise (a script's name, another variable's,
+// a text that only begins with a label), which the general path reads.
+inline std::int32_t labelledProcedure(const YVariable& variable)
 {
-  const YQuickForms::Entry& quick = quickForms_.at(
-      static_cast<std::size_t>(pc_ - 1), instruction.opcode, instruction.operand, operands_);
+  if (variable.kind != YVariable::plainVariable || variable.type == YVariable::typeEmpty ||
+      !variable.isProcedureLabel()) {
+    return -1;
+  }
+  const std::string& text = variable.text;
+  if (text.size() < 2 || text.size() > 10) return -1;
+  std::int32_t target = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    target = target * 10 + (text[i] - '0');
+  }
+  return target;
+}
+
+// A call of a procedure by its label, as doCall makes it.
+[[gnu::always_inline]] inline bool YThread::callQuickly(YVariable& label, std::int32_t& pc)
+{
+  const std::int32_t target = labelledProcedure(*label.followed());
+  if (target < 0 || target >= static_cast<std::int32_t>(code_.size()) ||
+      stackTop_ >= stackCapacity - 1) {
+    return false;
+  }
+  stack_[stackTop_++] = static_cast<std::int16_t>(pc);
+  pc = target;
+  if (inMessage_) ++messageDepth_;
+  return true;
+}
+
+// A parameter and its argument that bind without anything else happening: neither is a dotted
+// name (finding one may add a variable), the parameter holds no object (storing would delete
+// it), and the argument's text is its own (not computed, not a random digit). Gives both.
+[[gnu::always_inline]] inline bool YThread::bindsQuickly(std::uint16_t parameterWord,
+                                                         std::uint16_t argumentWord,
+                                                         YVariable*& parameter,
+                                                         YVariable*& argument)
+{
+  parameter = scriptVariables.at(parameterWord);
+  argument = scriptVariables.at(argumentWord);
+  if (!parameter || !argument || parameter->kind == YVariable::dottedName ||
+      argument->kind == YVariable::dottedName) {
+    return false;
+  }
+  const YVariable* target = parameter->followed();
+  const YVariable* source = argument->followed();
+  return target->type != YVariable::typeObject &&
+         (source->kind == YVariable::plainVariable ||
+          (source->kind == YVariable::literal && source->type != YVariable::typeEmpty));
+}
+
+// A procedure entered by a call, its parameters bound as doProcedure binds them, when every
+// pair binds quickly (and there are not too many: the general path binds those).
+bool YThread::enterProcedureQuickly(std::int16_t run)
+{
+  if (stackTop_ == 0) return false;
+  const std::int32_t caller = stack_[stackTop_ - 1] - 1;
+  if (caller < 0 || caller >= static_cast<std::int32_t>(code_.size()) ||
+      code_[caller].opcode != opCall) {
+    return false;
+  }
+  const std::uint16_t* parameters = operandRun(Instruction{opProcedure, run});
+  const std::uint16_t* arguments = operandRun(code_[caller]);
+  if (!parameters || !arguments) return false;
+  constexpr int pairLimit = 8;
+  YVariable* bound[pairLimit];
+  YVariable* given[pairLimit];
+  int pairs = 0;
+  if (parameters[0] != endOfRun && arguments[0] != endOfRun) {
+    while (parameters[pairs + 1] != endOfRun && arguments[pairs + 1] != endOfRun) {
+      if (pairs == pairLimit ||
+          !bindsQuickly(parameters[pairs + 1], arguments[pairs + 1], bound[pairs], given[pairs])) {
+        return false;
+      }
+      ++pairs;
+    }
+  }
+  for (int k = 0; k < pairs; ++k)
+    bound[k]->setTextOf(*given[k]);
+  return true;
+}
+
+// A procedure's return to its call, as doReturn makes it; the end of a message's procedure is
+// the general path's.
+[[gnu::always_inline]] inline bool YThread::returnQuickly(std::int32_t& pc)
+{
+  if ((inMessage_ && messageDepth_ == 0) || stackTop_ <= 0) return false;
+  pc = stack_[--stackTop_];
+  if (inMessage_) --messageDepth_;
+  return true;
+}
+
+// A test that took its quick form, and, when there is room for a second instruction, the
+// jump-if-false on its result that follows it: the instructions done.
+[[gnu::always_inline]] inline int YThread::pairedJumpQuickly(const YQuickForms::Entry& quick,
+                                                             std::int32_t& pc, int room)
+{
+  if (quick.pairedJump < 0 || room < 2) return 1;
+  if (condition_ == 0) {
+    jumpTo(quick.pairedJump, pc);
+  } else {
+    ++pc;
+  }
+  return 2;
+}
+
+// After a jump, with room for more: the loop's test that the jump went back to, when it takes
+// its quick form, with the jump on its result. The instructions done.
+[[gnu::always_inline]] inline int YThread::loopTestAfterJump(std::int32_t& pc, int room)
+{
+  if (room < 1 || static_cast<std::uint32_t>(pc) >= code_.size()) return 0;
+  const YQuickForms::Entry& test = quickForms_.entries()[pc];
+  if (test.form != YQuickForms::Form::loopTest || !testLoopQuickly(*test.first)) return 0;
+  ++pc;
+  return pairedJumpQuickly(test, pc, room);
+}
+
+// An instruction in the form learnt for it, `pc` past it (the thread's, or the copy of it that
+// a loop keeps), and with room for more, the jump-if-false that a test is paired with, and the
+// loop's test that a jump goes back to: the number of instructions done; 0 when the form does not apply now, and then nothing has been
+// done.
+[[gnu::always_inline]] inline int YThread::performQuickly(const YQuickForms::Entry& quick,
+                                                          std::int32_t& pc, int room)
+{
   switch (quick.form) {
     case YQuickForms::Form::nothing:
-      return true;
+      return 1;
     case YQuickForms::Form::jump:
-      doJump(instruction.operand);
-      return true;
+      jumpTo(quick.operand, pc);
+      return 1 + loopTestAfterJump(pc, room - 1);
     case YQuickForms::Form::jumpIfFalse:
-      if (condition_ == 0) doJump(instruction.operand);
-      return true;
+      if (condition_ == 0) jumpTo(quick.operand, pc);
+      return 1;
     case YQuickForms::Form::loopTest:
-      return testLoopQuickly(*quick.first);
+      return testLoopQuickly(*quick.first) ? pairedJumpQuickly(quick, pc, room) : 0;
     case YQuickForms::Form::assignNumber:
-      return assignQuickly(*quick.first, *quick.second);
+      return assignQuickly(*quick.first, *quick.second) ? 1 : 0;
+    case YQuickForms::Form::assignNumberToDotted: {
+      YVariable* denoted = quick.first->resolved();
+      return denoted && assignQuickly(*denoted, *quick.second) ? 1 : 0;
+    }
     case YQuickForms::Form::ifNumber:
-      return testQuickly(*quick.first);
+      return testQuickly(*quick.first) ? pairedJumpQuickly(quick, pc, room) : 0;
+    case YQuickForms::Form::call:
+      return callQuickly(*quick.first, pc) ? 1 : 0;
+    case YQuickForms::Form::procedure:
+      return enterProcedureQuickly(quick.operand) ? 1 : 0;
+    case YQuickForms::Form::procedureReturn:
+      return returnQuickly(pc) ? 1 : 0;
     default:
-      return false;
+      return 0;
   }
+}
+
+// The form of the instruction at `index`, learnt from it and the one after it.
+inline const YQuickForms::Entry& YThread::quickFormAt(std::int32_t index)
+{
+  const Instruction& instruction = code_[static_cast<std::size_t>(index)];
+  const std::size_t next = static_cast<std::size_t>(index) + 1;
+  const Instruction following = next < code_.size() ? code_[next] : Instruction{opEnd, 0};
+  return quickForms_.at(static_cast<std::size_t>(index), instruction.opcode, instruction.operand,
+                        following.opcode, following.operand, operands_);
 }
 
 // One instruction, for a thread that may run. True when it took a quick form and nothing
@@ -430,28 +570,40 @@ inline bool YThread::step()
     stepRequest_ = 1;
   }
   quickForms_.prepare(code_.size());
-  if (performQuickly(instruction)) return deadline == 0 && !stepHook_;
+  if (performQuickly(quickFormAt(pc_ - 1), pc_, 1)) return deadline == 0 && !stepHook_;
   perform(instruction);
   return false;
 }
 
 // After an instruction that took a quick form, with nothing to watch (see step): the
-// instructions after it as long as they take quick forms too, at most `limit` of them, the
-// host's requests answered after each; a quick form changes nothing else that the checks of
+// instructions after it as long as they take quick forms too, at most `limit` of them (a test
+// and its jump count as two), the host's requests answered after each; a quick form changes nothing else that the checks of
 // step look at. Stops short of an instruction that the general path must take, and after
 // an answer to the host, which may have ended the program. Gives the number done.
 int YThread::runQuickly(int limit)
 {
+  // Kept in locals: what the quick forms store may, for all the compiler knows, change them.
+  const auto size = static_cast<std::uint32_t>(code_.size());
+  YQuickForms::Entry* const entries = quickForms_.entries();
+  const std::atomic<unsigned>& requests = hostEndRequests;
+  const unsigned answered = hostRequestsAnswered_;
+  std::int32_t pc = pc_;
   int done = 0;
-  while (done < limit && static_cast<std::uint32_t>(pc_) < code_.size()) {
-    const Instruction instruction = code_[pc_++];
-    if (!performQuickly(instruction)) {
-      --pc_;
-      break;
+  while (done < limit && static_cast<std::uint32_t>(pc) < size) {
+    const YQuickForms::Entry& quick =
+        entries[pc].form != YQuickForms::Form::unknown ? entries[pc] : quickFormAt(pc);
+    std::int32_t next = pc + 1;
+    const int count = performQuickly(quick, next, limit - done);
+    if (count == 0) break;
+    pc = next;
+    done += count;
+    if (requests.load(std::memory_order_relaxed) != answered) {
+      pc_ = pc;
+      answerHostIfAsked();
+      return done;
     }
-    ++done;
-    if (answerHostIfAsked()) break;
   }
+  pc_ = pc;
   return done;
 }
 
@@ -645,9 +797,7 @@ void YThread::doProcedure(const std::uint16_t* run)
     YVariable* parameter = operandVariable(run, k);
     YVariable* argument = operandVariable(arguments, k);
     if (!parameter || !argument) break;
-    int length = 0;
-    const char* text = argument->followed()->getText(&length);
-    parameter->setText(text, length);
+    parameter->setTextOf(*argument);
   }
 }
 
@@ -821,14 +971,13 @@ void YThread::doAssign(const std::uint16_t* run)
   destination->setText(text, length);
 }
 
-// The destination gets the text of the expression's value. A whole number that prints as an
-// integer of at most 10 characters reads back as that integer, so it is stored as one
-// without printing and parsing it.
+// The destination gets the text of the expression's value; a number is stored as the number
+// its text reads as, without printing it.
 void YThread::assignExpression(YVariable& destination, YVariable& expression)
 {
   double number = 0.0;
   if (evaluateExpressionNumber(expression, number)) {
-    assignNumber(destination, number);
+    destination.setNumber(number);
     return;
   }
   bool numeric = false;
@@ -840,7 +989,7 @@ void YThread::assignExpression(YVariable& destination, YVariable& expression)
     return;
   }
   if (numeric) {
-    assignNumber(destination, number);
+    destination.setNumber(number);
     return;
   }
   if (object) {

@@ -64,7 +64,49 @@ double readUnsigned(const char* text, const char* end)
   return value;
 }
 
+using decimal::exactPowersOfTen;
+constexpr int largestExactPower = 22;
+
+// What rounding took from magnitude * 10^scale to give the product, exactly.
+double productError(double magnitude, int scale, double product)
+{
+  return std::fma(magnitude, exactPowersOfTen[scale], -product);
+}
+
 }  // namespace
+
+// The 15 digits are the integer nearest to value * 10^(14 - e), where 10^e <= value < 10^(e+1).
+// With an exact power of ten the product is exact as the sum of the rounded product and its
+// error (a fused multiply-add gives that), so both the exponent and the rounding are decided on
+// the exact value; the error is needed only where the rounded product lies on a boundary. The
+// digits (below 2^53) divided by an exact power of ten then round once, as reading their text
+// does.
+bool fifteenDigitReadBackExactly(double value, double& readBack)
+{
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
+  // The nearest doubles to the powers of ten may put it one off.
+  int exponent = decimal::decimalExponentByComparison(magnitude);
+  double product = 0.0;
+  for (int tries = 0;; ++tries) {
+    const int scale = 14 - exponent;
+    if (tries == 3 || scale < 0 || scale > largestExactPower) return false;
+    product = magnitude * exactPowersOfTen[scale];
+    // The rounded product is below 1e14 only when the exact one is, and above 1e15 only when
+    // the exact one is; on either, the error decides.
+    if (product < 1e14 || (product == 1e14 && productError(magnitude, scale, product) < 0.0)) {
+      --exponent;
+    } else if (product > 1e15 ||
+               (product == 1e15 && productError(magnitude, scale, product) >= 0.0)) {
+      ++exponent;
+    } else {
+      break;
+    }
+  }
+  const double power = exactPowersOfTen[14 - exponent];
+  readBack = std::copysign(decimal::roundedDigits(magnitude, power, product) / power, value);
+  return true;
+}
 
 double readDecimalNumber(const char* text, std::size_t length)
 {

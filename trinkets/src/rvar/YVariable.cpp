@@ -21,6 +21,8 @@ constexpr int computedBufferCount = 4;
 // a script or a damaged image cannot recurse without end.
 constexpr int followLimit = 16;
 constexpr int computeDepthLimit = 32;
+// A dotted name remembers the variables denoted by numbers below this in its one part.
+constexpr std::int32_t dottedNumbersRemembered = 65536;
 
 char* nextComputedBuffer()
 {
@@ -95,6 +97,12 @@ void printInteger(std::int32_t value, std::string& text)
   if (negative) *--at = '-';
 }
 
+int printDouble(double value, char (&buffer)[64])
+{
+  const int length = std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return length < 0 ? 0 : length;
+}
+
 int computeDepth = 0;
 
 struct ComputeGuard {
@@ -131,14 +139,54 @@ YVariable* YVariable::followReference()
   return this;
 }
 
+// The number of a dotted name's one part when its text is that number's own print, so that
+// the name it denotes is the base, "." and the number; -1 otherwise (texts, fractions, more
+// parts, a number below 0 or beyond those remembered).
+std::int32_t YVariable::partNumber()
+{
+  if (!soloPart_) {
+    if (parts.size() != 1) return -1;
+    soloPart_ = scriptVariables.at(static_cast<int>(parts[0]));
+    if (!soloPart_) return -1;
+  }
+  const YVariable* part = soloPart_->followed();
+  if (part->type != typeInteger || part->kind != plainVariable || !part->textOfNumber_ ||
+      !part->hasText || part->integerValue < 0 || part->integerValue >= dottedNumbersRemembered) {
+    return -1;
+  }
+  return part->integerValue;
+}
+
+bool YVariable::drawsRandomPart() const
+{
+  if (kind != dottedName) return false;
+  for (Part part : parts) {
+    const YVariable* variable = scriptVariables.at(static_cast<int>(part));
+    if (variable && variable->kind == literal && variable->name == "?") return true;
+  }
+  return false;
+}
+
+// The name a dotted name denotes stays with the same variable until the table is cleared, which
+// deletes this one too: what one part's number denoted once is remembered.
 YVariable* YVariable::resolveDotted()
 {
+  const std::int32_t number = partNumber();
+  const auto at = static_cast<std::size_t>(number);
+  if (number >= 0 && at < denotedByNumber_.size() && denotedByNumber_[at]) {
+    return denotedByNumber_[at];
+  }
   ComputeGuard guard;
   if (guard.tooDeep()) return nullptr;
   int length = 0;
-  const char* denoted = dottedText(&length);
+  const char* denotedName = dottedText(&length);
   // Parts that read as their own names denote this very name: the plain variable of it.
-  return scriptVariables.at(scriptVariables.addPlain(denoted, length));
+  YVariable* denoted = scriptVariables.at(scriptVariables.addPlain(denotedName, length));
+  if (number >= 0 && denoted) {
+    if (denotedByNumber_.size() <= at) denotedByNumber_.resize(at + 1, nullptr);
+    denotedByNumber_[at] = denoted;
+  }
+  return denoted;
 }
 
 void YVariable::clearValue(bool deleteObject)
@@ -156,28 +204,80 @@ void YVariable::clearValue(bool deleteObject)
   realValue = 0.0;
   hasText = false;
   textPending_ = false;
+  textOfNumber_ = false;
   text.clear();
   marked = 0;
 }
 
 void YVariable::printPendingText() const
 {
-  printInteger(integerValue, text);
+  if (type == typeInteger) {
+    printInteger(integerValue, text);
+  } else {
+    char buffer[64];
+    text.assign(buffer, static_cast<std::size_t>(printDouble(realValue, buffer)));
+  }
   textPending_ = false;
 }
 
 void YVariable::regenerateText()
 {
-  if (type == typeInteger) {
-    printPendingText();
-  } else if (type == typeDouble) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", realValue);
-    text = buffer;
-  } else {
+  if (type != typeInteger && type != typeDouble) return;
+  printPendingText();
+  hasText = true;
+  // A double stored as it is (setDouble) need not be what its text reads as.
+  textOfNumber_ = type == typeInteger;
+}
+
+void YVariable::holdNumber(double value)
+{
+  double readBack;
+  if (!fifteenDigitReadBack(value, readBack)) {
+    // Zero, and numbers past the quick rounding (tiny, huge, infinite, NaN).
+    if (value == 0.0) {
+      holdInteger(0);
+    } else {
+      holdPrinted(value);
+    }
     return;
   }
-  hasText = true;
+  // Narrowing: a whole number within two thousand million, a text of at most 10 characters.
+  if (readBack > -1000000000.0 && readBack <= 2000000000.0 &&
+      static_cast<double>(static_cast<std::int32_t>(readBack)) == readBack) {
+    holdInteger(static_cast<std::int32_t>(readBack));
+    return;
+  }
+  holdDouble(readBack);
+}
+
+void YVariable::holdPrinted(double value)
+{
+  char buffer[64];
+  storeText(buffer, printDouble(value, buffer), false);
+}
+
+void YVariable::setTextOfAnyKind(YVariable& source)
+{
+  YVariable* from = source.followed();
+  if (!from->textOfNumber_) {
+    int length = 0;
+    const char* value = from->getText(&length);
+    setText(value, length);
+    return;
+  }
+  YVariable* target = followed();
+  if (target->kind != plainVariable) return;
+  if (target == from) {
+    target->marked = 0;  // as storing its own text again does
+    return;
+  }
+  if (target->type == typeObject) target->clearValue(true);
+  // The text will print as the source's does, and reads as the same number.
+  if (from->type == typeInteger) {
+    target->holdInteger(from->integerValue);
+  } else {
+    target->holdDouble(from->realValue);
+  }
 }
 
 bool YVariable::parseNumber(const char* textValue, int textLength, Type& outType, double& outReal,
@@ -246,8 +346,7 @@ void YVariable::setDouble(double value)
   if (target->kind != plainVariable) return;
   target->clearValue(true);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  const int textLength = static_cast<int>(std::strlen(buffer));
+  const int textLength = printDouble(value, buffer);
   if (textLength <= 10 && value >= -2000000000.0 && value <= 2000000000.0 &&
       value == std::trunc(value)) {
     target->type = typeInteger;
@@ -256,7 +355,7 @@ void YVariable::setDouble(double value)
     target->type = typeDouble;
     target->realValue = value;
   }
-  target->text = buffer;
+  target->text.assign(buffer, static_cast<std::size_t>(textLength));
   target->hasText = true;
 }
 

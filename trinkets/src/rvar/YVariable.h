@@ -62,9 +62,40 @@ class YVariable {
     marked = 0;
     type = typeInteger;
     integerValue = value;
-    text.clear();
+    // A text still to be printed is empty already.
+    if (!textPending_) text.clear();
     hasText = true;
     textPending_ = true;
+    textOfNumber_ = true;
+  }
+  // As setText of the number's text as expressions print it (a whole number within two
+  // thousand million as an integer, any other with 15 significant digits, "%.15g"): the integer
+  // or the double that the text reads as, the text printed when it is first read.
+  void setNumber(double value)
+  {
+    YVariable* target = followed();
+    if (target->kind != plainVariable) return;
+    if (target->type == typeObject) target->clearValue(true);
+    target->holdNumber(value);
+  }
+  // What setNumber stores, for a plain variable that holds no object and is not a reference.
+  void holdNumber(double value);
+  // As setText of the source's text (what getText gives); a number whose text is its own print
+  // is taken as that number, its text printed when read. Inline for a procedure's parameters.
+  void setTextOf(YVariable& source)
+  {
+    const YVariable* from = source.followed();
+    YVariable* target = followed();
+    if (from->textOfNumber_ && target->kind == plainVariable && target != from &&
+        target->type != typeObject) {
+      if (from->type == typeInteger) {
+        target->holdInteger(from->integerValue);
+      } else {
+        target->holdDouble(from->realValue);
+      }
+      return;
+    }
+    setTextOfAnyKind(source);
   }
   void setDouble(double value);
   void setObject(OMScriptableObject* object);
@@ -87,10 +118,13 @@ class YVariable {
   // for every other kind; null when it cannot be formed.
   YVariable* resolved() { return kind != dottedName ? this : resolveDotted(); }
 
+  // Whether finding what this dotted name denotes draws a random digit (a part "?"), so that
+  // finding it twice is not the same as finding it once.
+  bool drawsRandomPart() const;
   bool holdsObject() const { return type == typeObject; }
   bool ownsObject() const { return type == typeObject && sharing == 0; }
   bool isProcedureLabel() const { return hasText && !text.empty() && text[0] == '+'; }
-  // The stored text of a value, printed first when an integer was stored without it.
+  // The stored text of a value, printed first when a number was stored without it.
   const std::string& storedText() const
   {
     if (textPending_) printPendingText();
@@ -109,10 +143,19 @@ class YVariable {
 
   std::int32_t length = -1;
   std::string name;
-  // An integer's text is printed when it is first read (see storedText), so that counting
-  // does not print every value.
+  // A number's text is printed when it is first read (see storedText), so that counting and
+  // arithmetic do not print every value.
   mutable std::string text;
   bool hasText = false;
+
+ private:
+  // Kept beside the value's other fields, which the same stores write.
+  // The text is still to be printed from the number: "%ld" of an integer, "%.15g" of a double.
+  mutable bool textPending_ = false;
+  // The text is the number's own print (or will be, when still to be printed).
+  bool textOfNumber_ = false;
+
+ public:
   std::int32_t sharing = 0;
   std::int32_t first = 0;
   std::int32_t instances = 0;
@@ -123,15 +166,30 @@ class YVariable {
     std::int32_t integerValue;
     double realValue;
   };
-  std::vector<Part> parts;
   std::uint32_t marked = 0;
+  std::vector<Part> parts;
   // An expression's numeric form, made at its first evaluation.
   std::unique_ptr<YNumericProgram> numericProgram;
 
  private:
   void printPendingText() const;
+  void setTextOfAnyKind(YVariable& source);
+  // A double that its text reads back as, the text printed when it is first read.
+  void holdDouble(double readBack)
+  {
+    realValue = readBack;
+    marked = 0;
+    type = typeDouble;
+    if (!textPending_) text.clear();
+    hasText = true;
+    textPending_ = true;
+    textOfNumber_ = true;
+  }
+  // A number stored as its printed text, read back.
+  void holdPrinted(double value);
   YVariable* followReference();
   YVariable* resolveDotted();
+  std::int32_t partNumber();
   void clearValue(bool deleteObject);
   void storeText(const char* text, int length, bool keepObject);
   void regenerateText();
@@ -139,6 +197,8 @@ class YVariable {
   const char* substringText(int* length);
   const char* dottedText(int* length);
 
-  // The text is still to be printed from the integer value.
-  mutable bool textPending_ = false;
+  // A dotted name of one part: the part, and the variables it has denoted by the part's number
+  // (null: not yet). All of them live as long as this one: until the table is cleared.
+  YVariable* soloPart_ = nullptr;
+  std::vector<YVariable*> denotedByNumber_;
 };

@@ -106,6 +106,7 @@ void YVariableTable::clear()
   // that reaches the table finds it consistent.
   std::vector<std::unique_ptr<YVariable>> old = std::move(variables_);
   variables_.clear();
+  count_ = 0;
   // What was found in the old table is stale from here on, even for what runs meanwhile.
   ++generation_;
   byName_.clear();
@@ -137,6 +138,7 @@ int YVariableTable::appendEntry(std::unique_ptr<YVariable> variable)
   }
   if (variable->kind == YVariable::plainVariable) noteInstance(*variable);
   variables_.push_back(std::move(variable));
+  count_ = static_cast<int>(variables_.size());
   while (capacity_ < count())
     capacity_ += growth;
   return index;

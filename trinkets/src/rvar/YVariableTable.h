@@ -33,7 +33,7 @@ class YVariableTable {
   YVariableTable& operator=(const YVariableTable&) = delete;
 
   bool isInitialised() const { return initialised_; }
-  int count() const { return static_cast<int>(variables_.size()); }
+  int count() const { return count_; }
   int capacity() const { return capacity_; }
 
   // On first use only: the reserved variables SYSTEM, RECEIVER and RESULT.
@@ -47,7 +47,8 @@ class YVariableTable {
   int find(const char* name, int length) const;
   YVariable* at(int index) const
   {
-    return index >= 0 && index < count() ? variables_[index].get() : nullptr;
+    return static_cast<unsigned>(index) < static_cast<unsigned>(count_) ? variables_[index].get()
+                                                                         : nullptr;
   }
   // The index of the entry of that name, or of a new entry, classified at once and given
   // the initial text when one is given.
@@ -100,6 +101,8 @@ class YVariableTable {
   std::uint32_t generation_ = 0;
   int capacity_ = 0;
   std::vector<std::unique_ptr<YVariable>> variables_;
+  // The number of variables, read for every operand.
+  int count_ = 0;
   // First index of each name, so that lookups stay fast in big scripts.
   std::unordered_map<std::string, int> byName_;
   // The plain variable of a name that another kind took first ("b.mps", a dotted name whose
