@@ -118,7 +118,9 @@ std::vector<Damage> damagesOf(const std::string& file, const std::vector<Range>&
   std::vector<Damage> damages;
   const std::size_t end = file.size();
   for (std::size_t u = 0; u < units.size(); ++u) {
-    const auto [b, e] = units[u];
+    // Plain copies: clang 14 cannot capture structured bindings.
+    const std::size_t b = units[u].first;
+    const std::size_t e = units[u].second;
     const bool near = std::any_of(wanted.begin(), wanted.end(),
                                   [&](const Range& r) { return b < r.second && r.first < e; });
     if (b < damagedFrom || e <= b || (!near && u % 9 != 0)) continue;
