@@ -75,19 +75,25 @@ void OMLifetime::collect()
 {
   if (collecting) return;
   collecting = true;
-  // Destructors may drop more; those join the end of the list and are seen in this walk.
-  for (std::size_t i = 0; i < dropped.size() && mayFreeNow();) {
-    const std::shared_ptr<Life> life = dropped[i];
-    if (!life->object || !life->waiting) {
-      dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
-      continue;
+  // Destructors may drop more, or end the last hold on an object already passed over: the
+  // walk goes again until one frees nothing.
+  bool freed = true;
+  while (freed && mayFreeNow()) {
+    freed = false;
+    std::vector<std::shared_ptr<Life>> batch;
+    batch.swap(dropped);
+    std::vector<std::shared_ptr<Life>> held;
+    for (const std::shared_ptr<Life>& life : batch) {
+      if (!life->object || !life->waiting) continue;
+      if (life->holds > 0 || !mayFreeNow()) {
+        held.push_back(life);
+        continue;
+      }
+      destroy(life->object);
+      freed = true;
     }
-    if (life->holds > 0) {
-      ++i;
-      continue;
-    }
-    dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
-    destroy(life->object);
+    held.insert(held.end(), dropped.begin(), dropped.end());
+    dropped.swap(held);
   }
   collecting = false;
 }

@@ -10,8 +10,8 @@
 // - no object's memory goes while engine code that may touch it is on the stack. Inside a
 //   dispatch (a pass of the main loop, a link's call, a call the interpreter makes on an
 //   object) a drop does at once what a drop shows (dropWhileHeld) and the memory goes when
-//   the dispatch has returned to a level that holds nothing of it: the end of the pass, or the
-//   end of a statement of a script run straight from the pass. Code that goes on after a call
+//   the dispatch has returned to a level that holds nothing of it: the end of the pass, or at
+//   once in a statement of a script run straight from the pass. Code that goes on after a call
 //   that may run a script asks isDropped and starts nothing new.
 // Whoever owns such an object (a variable, a container, a unique_ptr) drops it with a plain
 // delete; the class's operator delete decides whether the memory can go now.
@@ -57,8 +57,9 @@ class OMLifetime {
   static void dropInPlace(OMLifetime* object);
 
  protected:
-  // What the drop of a held object shows at once (it leaves the stage, halts, stops); the rest
-  // of its destructor runs when the hold ends. Nothing by default.
+  // What the drop of an object whose memory waits shows at once (it leaves the stage, halts,
+  // stops); the rest of its destructor runs when the dispatch or hold lets it go. Nothing by
+  // default.
   virtual void dropWhileHeld() {}
 
  private:

@@ -230,3 +230,23 @@ TEST(OMLifetimeTest, LinksReachNothingGoneAndDropsWaitForTheCallsOnTheirObject)
     EXPECT_EQ(log, row.log);
   }
 }
+
+// An object whose last hold ends in the destructor of another dropped one goes with the same
+// dispatch, not with some later one (or never, at exit).
+TEST(OMLifetimeTest, AHoldEndedByAnotherDropsDestructorFreesWithTheSameDispatch)
+{
+  struct Holder : OMLifetime {
+    std::unique_ptr<OMKeepAlive> hold;
+  };
+  std::vector<std::string> log;
+  auto* held = new Logged(log);
+  auto* holder = new Holder;
+  holder->hold = std::make_unique<OMKeepAlive>(held);
+  {
+    const OMDispatchScope pass;
+    drop(*held);
+    delete holder;
+    EXPECT_EQ(log, std::vector<std::string>{"left"});
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"left", "destroyed"}));
+}
