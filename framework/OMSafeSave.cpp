@@ -109,29 +109,21 @@ bool isTaken(const std::string& path)
   return _stat(path.c_str(), &status) == 0;
 }
 
-// All the numbered names are taken by copies: the oldest numbered copy goes, the others move
-// down a number, and the new copy, made whole first under the name after the last, takes the
-// last name. False, with nothing old lost, when something other than a copy is in the way.
-bool makeRoomAndCopy(const std::string& path, const std::string& firstCopy, std::string& kept,
-                     std::string& dropped)
+bool isPlainFile(const std::string& path)
 {
-  for (int n = 1; n <= lastCopyNumber; ++n) {
-    struct _stat status;
-    const std::string copy = numberedCopyName(firstCopy, n);
-    if (_stat(copy.c_str(), &status) != 0 || !(status.st_mode & _S_IFREG)) return false;
-  }
-  const std::string staging = numberedCopyName(firstCopy, lastCopyNumber + 1);
-  // What a rotation cut short left behind: the copy it made stands under the last name or not
-  // at all, and the next copy is newer.
-  if (isTaken(staging)) om_remove(staging.c_str());
-  if (!copyIntoNewFile(path, staging)) return false;
+  struct _stat status;
+  return _stat(path.c_str(), &status) == 0 && (status.st_mode & _S_IFREG);
+}
+
+// The copy under the staging name takes the last name: the oldest numbered copy goes and the
+// others move down a number. A rename that fails leaves a gap that the next copy fills, and
+// the staging copy where it is, for the next rotation to take in: no copy is lost by it.
+bool rotateIn(const std::string& firstCopy, const std::string& staging, std::string& kept,
+              std::string& dropped)
+{
   const std::string oldest = numberedCopyName(firstCopy, 1);
-  if (om_remove(oldest.c_str()) != 0) {
-    om_remove(staging.c_str());
-    return false;
-  }
+  if (om_remove(oldest.c_str()) != 0) return false;
   dropped = oldest;
-  // A rename that fails leaves a gap that the next copy fills: no copy is lost by it.
   for (int n = 2; n <= lastCopyNumber + 1; ++n) {
     const std::string from = numberedCopyName(firstCopy, n);
     const std::string to = numberedCopyName(firstCopy, n - 1);
@@ -142,6 +134,29 @@ bool makeRoomAndCopy(const std::string& path, const std::string& firstCopy, std:
   }
   kept = numberedCopyName(firstCopy, lastCopyNumber);
   return true;
+}
+
+// All the numbered names are taken by copies: the new copy, made whole first under the name
+// after the last, is rotated in. False, with nothing old lost, when something other than a
+// copy is in the way.
+bool makeRoomAndCopy(const std::string& path, const std::string& firstCopy, std::string& kept,
+                     std::string& dropped)
+{
+  for (int n = 1; n <= lastCopyNumber; ++n)
+    if (!isPlainFile(numberedCopyName(firstCopy, n))) return false;
+  const std::string staging = numberedCopyName(firstCopy, lastCopyNumber + 1);
+  // A copy that a rotation cut short (a crash, a failed rename) left under the staging name is
+  // newer than the numbered ones: it goes in first.
+  if (isTaken(staging)) {
+    std::string earlier;
+    if (!isPlainFile(staging) || !rotateIn(firstCopy, staging, earlier, dropped) ||
+        isTaken(staging))
+      return false;
+  }
+  if (!copyIntoNewFile(path, staging)) return false;
+  if (rotateIn(firstCopy, staging, kept, dropped)) return true;
+  om_remove(staging.c_str());
+  return false;
 }
 
 }  // namespace

@@ -754,6 +754,19 @@ TEST(Stores, DamagedCopiesThatRunOutKeepTheFirstAndTheNewest)
     for (std::size_t at = said.find(room); at != std::string::npos; at = said.find(room, at + 1))
       ++times;
     EXPECT_EQ(times, 2u) << said;
+
+    // A rotation cut short left its new copy under the name after the last: the next damage
+    // takes it in before its own, and the oldest numbered copies make room for both.
+    s.work.write(numbered(store.firstCopy, 10), "cut short");
+    s.work.write(store.file, store.damaged(13));
+    filereport::forgetReports();
+    SaidOnStderr quiet;
+    EXPECT_TRUE(store.readAndSave());
+    for (int n = 1; n <= 7; ++n)
+      EXPECT_EQ(s.work.read(numbered(store.firstCopy, n)), store.damaged(n + 5)) << n;
+    EXPECT_EQ(s.work.read(numbered(store.firstCopy, 8)), "cut short");
+    EXPECT_EQ(s.work.read(numbered(store.firstCopy, 9)), store.damaged(13));
+    EXPECT_FALSE(fs::exists(s.work / numbered(store.firstCopy, 10)));
   }
 }
 
