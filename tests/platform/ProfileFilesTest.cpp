@@ -134,6 +134,17 @@ TEST_F(ProfileFilesTest, WritesKeepTheRestOfTheFile)
   EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "a", "b", file));
 }
 
+// A section whose header stands twice (a line doubled) reads on into its second block: a key
+// removed there must not come back from it.
+TEST_F(ProfileFilesTest, ARemovedKeyStaysGoneFromADoubledSection)
+{
+  temp.write("Game/korvanix.INI", "[S]\r\nk=1\r\n[S]\r\nk=2\r\nm=3\r\n");
+  const char* file = "G:\\GAME\\korvanix.ini";
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "K", nullptr, file));
+  EXPECT_EQ(get("S", "k", "gone"), "gone");
+  EXPECT_EQ(get("S", "m"), "3");
+}
+
 TEST_F(ProfileFilesTest, WinIniLivesInTheWindowsFolder)
 {
   EXPECT_TRUE(WriteProfileStringA("windows", "device", "PDF,pdf,FILE:"));

@@ -182,6 +182,30 @@ TEST_F(RegistryTest, AHandEditedFileIsReadAndBrokenLinesAreKept)
   RegCloseKey(key);
 }
 
+// A block doubled by hand holds a value twice: the second is kept as a line, and must not come
+// back once the value is deleted.
+TEST_F(RegistryTest, ADeletedValueStaysGoneWhenItsBlockWasDoubled)
+{
+  temp.write("registry.txt",
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Twice]\n@=\"new\"\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Twice]\n@=\"old\"\n");
+  {
+    ScopedEnv other("OM_REGISTRY", temp / "other.txt");  // the next use reads the file afresh
+    EXPECT_EQ(queryDefault("SOFTWARE\\Twice"), "<no key>");
+  }
+  EXPECT_EQ(queryDefault("SOFTWARE\\Twice"), "new");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Twice", 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, ""), ERROR_SUCCESS);
+  RegCloseKey(key);
+  {
+    ScopedEnv other("OM_REGISTRY", temp / "other.txt");
+    EXPECT_EQ(queryDefault("SOFTWARE\\Twice"), "<no key>");
+  }
+  EXPECT_EQ(queryDefault("SOFTWARE\\Twice"), "<no value>");
+}
+
 // A writer killed at any moment leaves the old file or the new one, never a torn one.
 TEST_F(RegistryTest, AKilledWriterLeavesAWholeFile)
 {

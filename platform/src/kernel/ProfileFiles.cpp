@@ -228,9 +228,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return writeIni(*host, ini) ? TRUE : FALSE;
   }
   const auto line = findKey(ini, range, key);
-  if (!value) {  // removes the key
+  if (!value) {  // removes the key, and any second of it that a read would find next
     if (!line) return TRUE;
-    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(*line));
+    for (auto at = line; at; at = findKey(ini, findSection(ini, section), key))
+      ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(*at));
   } else if (line) {
     ini.lines[*line] = std::string(key) + "=" + value;
   } else {

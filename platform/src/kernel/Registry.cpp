@@ -1,5 +1,6 @@
 #include "platform/src/kernel/Registry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -328,6 +329,18 @@ bool Registry::deleteValue(const std::string& path, const std::string& name)
   loadIfNeeded();
   const auto key = keys_.find(folded(path));
   if (key == keys_.end() || key->second.values.erase(folded(name)) == 0) return false;
+  // A second value of the name, kept as a line, would read back as the value once this one is
+  // gone. Lines after a damaged key line are another key's.
+  std::vector<std::string>& kept = key->second.kept;
+  const auto ownLinesEnd = std::find_if(kept.begin(), kept.end(),
+                                        [](const std::string& line) { return line[0] == '['; });
+  kept.erase(std::remove_if(kept.begin(), ownLinesEnd,
+                            [&name](const std::string& line) {
+                              if (line[0] != '"' && line[0] != '@') return false;
+                              const auto value = parseValueLine(line);
+                              return value && folded(value->name) == folded(name);
+                            }),
+             ownLinesEnd);
   return save();
 }
 
