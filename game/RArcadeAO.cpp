@@ -213,36 +213,21 @@ void RArcadeAO::holdLink(int slot, const OMLink* link)
 
 void RArcadeAO::takeLink(int slot, const OMLink& mine)
 {
-  saved_[slot] = cloneLink(heldLink(slot));
-  holdLink(slot, &mine);
-  holding_[slot] = true;
+  holds_[slot] = std::make_unique<OMLinkTakeover>(heldLink(slot), mine);
+  holdLink(slot, holds_[slot]->link().get());
 }
 
-// The link found goes back where this actor's link now sits: on the stage, or in the saved
-// links of an actor made later, which found this one's.
+// The slot gets back the link found, unless a listener made later (another actor, the event
+// source) took it over since: that one keeps this actor's link, which now leads on to it.
 void RArcadeAO::giveBackLink(int slot)
 {
-  if (!holding_[slot]) return;
-  holding_[slot] = false;
-  OMLink* held = heldLink(slot);
-  if (held && held->target() == this) {
-    holdLink(slot, saved_[slot].get());
-  } else {
-    for (const OMRef<RArcadeAO>& each : liveActors()) {
-      RArcadeAO* later = each.get();
-      if (!later || later == this || !later->holding_[slot]) continue;
-      std::unique_ptr<OMLink>& found = later->saved_[slot];
-      if (!found || found->target() != this) continue;
-      found = std::move(saved_[slot]);
-      break;
-    }
-  }
-  saved_[slot].reset();
+  const std::unique_ptr<OMLinkTakeover> hold = std::move(holds_[slot]);
+  if (hold && hold->holds(heldLink(slot))) holdLink(slot, hold->found());
 }
 
 std::unique_ptr<OMLink> RArcadeAO::linkFound(int slot) const
 {
-  return cloneLink(saved_[slot].get());
+  return cloneLink(holds_[slot] ? holds_[slot]->found() : nullptr);
 }
 
 // Calls a clone of the link found, which may end this actor: nothing follows it.

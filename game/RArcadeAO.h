@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/OMLinkTakeover.h"
 #include "framework/OMRect.h"
 #include "framework/OMWord.h"
 #include "trinkets/src/OMTrinket.h"
@@ -115,8 +116,7 @@ class RArcadeAO : public OMTrinket {
   int direction_ = 0;
   int paused_ = 0;
   int fast_ = 0;
-  std::unique_ptr<OMLink> saved_[slotCount];
-  bool holding_[slotCount] = {};
+  std::unique_ptr<OMLinkTakeover> holds_[slotCount];
   OMCursor* savedCursor_ = nullptr;
   bool cursorSaved_ = false;
   int currentKey_ = mainKey;

@@ -575,6 +575,14 @@ TEST_F(ActorTest, LinksPassOnAndComeBack)
     EXPECT_EQ(stage->mouseMoveLink(), nullptr);
     EXPECT_EQ(stage->background()->link(OMDrawLayer::pressLink)->target(), nullptr);
   }
+  // An event source takes the key link over from the actor: whichever goes first, the keys
+  // reach the scene again once both have gone.
+  for (const char* order : {"a e", "e a"}) {
+    run("a=RArcadeAO 62 100 100 5 5\re=REvent\r");
+    run(std::string("drop ") + order[0] + "\rdrop " + order[2] + "\r");
+    type(VK_SPACE);
+    EXPECT_EQ(newLines(), (Lines{"space"})) << order;
+  }
 }
 
 }  // namespace
