@@ -32,7 +32,6 @@ struct CollisionLists {
 };
 
 CollisionLists lists;
-CollisionPurgeListener purgeListener = nullptr;
 
 OMCollisionWatch* find(OMList<OMCollisionWatch>& list, OMWord a, OMWord b)
 {
@@ -165,7 +164,6 @@ void purgeCollisionTrinket(OMWord trinket)
 {
   rearmNotices(trinket);
   partTouchingPairs(trinket);
-  if (purgeListener) purgeListener(trinket);
 }
 
 void removeCollisionLinksTo(const void* target)
@@ -175,11 +173,6 @@ void removeCollisionLinksTo(const void* target)
   dropLinksTo(lists.collisions, target);
   dropLinksTo(lists.touching, target);
   dropLinksTo(lists.partitions, target);
-}
-
-void setCollisionPurgeListener(CollisionPurgeListener listener)
-{
-  purgeListener = listener;
 }
 
 void fireCollisionNotices(OMList<OMCollisionWatch>& notices)
