@@ -31,6 +31,7 @@
 #include "trinkets/src/OMColorTable.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinket.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
 #include "trinkets/src/rthread/YThread.h"
@@ -62,7 +63,7 @@ Commands& commands()
 
 int intArg()
 {
-  return DescriptorFile::toInt(popScriptArg());
+  return readDecimalInteger(popScriptArg());
 }
 
 // Paints the whole stage again from its layer on the next pass.
@@ -250,7 +251,7 @@ OMWord randomNumberCommand(OMWord)
   const long long lo = std::min(a, b);
   const long long span = static_cast<long long>(std::max(a, b)) - lo + 1;
   long long r = std::rand() % span;
-  if (!excluded.empty() && r == DescriptorFile::toInt(excluded) - lo) r = (r + 1) % span;
+  if (!excluded.empty() && r == readDecimalInteger(excluded.c_str()) - lo) r = (r + 1) % span;
   setScriptResultInt(static_cast<std::int32_t>(lo + r));
   return 0;
 }

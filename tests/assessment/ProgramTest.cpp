@@ -321,6 +321,9 @@ TEST_F(ProgramTest, RandomNumberKeepsItsRangeAndSkipsTheExcludedValue)
 {
   EXPECT_EQ(call("RandomNumber", {"5", "5"}), "5");
   EXPECT_EQ(call("RandomNumber", {"5", "5", "5"}), "5");
+  // Numbers past 32 bits are held at the ends, as everywhere else, not wrapped.
+  EXPECT_EQ(call("RandomNumber", {"4294967297", "4294967297"}), "2147483647");
+  EXPECT_EQ(call("RandomNumber", {"2147483647", "4294967296", "2147483647"}), "2147483647");
   for (int i = 0; i < 30; ++i) {
     EXPECT_EQ(call("RandomNumber", {"1", "2", "1"}), "2");
     const int r = std::stoi(call("RandomNumber", {"3", "-2", "0"}));

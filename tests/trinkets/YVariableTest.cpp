@@ -329,6 +329,11 @@ TEST_F(VariableTest, InstancesAreCountedForTheirBase)
   const std::string bound = scriptVariables.bindInstance("y", nullptr);
   EXPECT_EQ(bound, "y.1");
   EXPECT_EQ(named("y")->first, scriptVariables.find("y.1", -1));
+  // A number past the last one a base can count to leaves no next instance, and one past 32
+  // bits is held at the end rather than wrapped.
+  scriptVariables.add("z.4294967296", -1);
+  EXPECT_EQ(named("z")->instances, 2147483647);
+  EXPECT_EQ(scriptVariables.makeInstanceName(named("z")->index), -1);
 }
 
 TEST_F(VariableTest, ObjectsAreDeletedOnceByTheirOwner)

@@ -1,10 +1,12 @@
 #include "trinkets/src/rvar/YVariableTable.h"
 
 #include <cstring>
+#include <limits>
 
 #include "trinkets/src/ActionVariables.h"
 #include "trinkets/src/OMScriptableObject.h"
 #include "trinkets/src/rthread/YExpression.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 YVariableTable scriptVariables;
 
@@ -158,7 +160,8 @@ void YVariableTable::noteInstance(const YVariable& variable)
   const char* number = variable.name.c_str() + dot + 1;
   if (!allDigits(number, variable.name.size() - dot - 1)) return;
   const std::string base = variable.name.substr(0, dot);
-  const int value = std::atoi(number);
+  // Held at the ends of 32 bits, as every number a script writes.
+  const int value = readDecimalInteger(number);
   InstanceInfo& info = instancesByBase_[base];
   if (info.first == 0) info.first = variable.index;
   if (value > info.highest) info.highest = value;
@@ -368,7 +371,8 @@ int YVariableTable::findOrAddKind(const char* text, int length, YVariable::Kind 
 int YVariableTable::makeInstanceName(int baseIndex)
 {
   YVariable* base = at(baseIndex);
-  if (!base) return -1;
+  // No number is left after the highest one a script named.
+  if (!base || base->instances == std::numeric_limits<int>::max()) return -1;
   const int number = base->instances + 1;
   std::string instanceName = base->name + "." + std::to_string(number);
   int index = find(instanceName.data(), static_cast<int>(instanceName.size()));
