@@ -18,10 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   const std::string folder = omfuzz::workFolder();
-  std::error_code error;
-  // Each run finds no copy of an earlier run's damage.
-  for (int n = 0; n <= 9; ++n)
-    std::filesystem::remove(folder + "/D." + (n ? std::to_string(n) + ".BAD" : "BAD"), error);
+  omfuzz::removeDamagedCopies(folder, "D");
   omfuzz::writeInput("D.DAT", data, size);
   std::vector<std::pair<std::string, std::string>> first, all;
   {

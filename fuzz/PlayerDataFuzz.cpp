@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/OMEdition.h"
+#include "fuzz/support/FuzzSupport.h"
 #include "game/RWorldPort.h"
 #include "game/WorldField.h"
 #include "game/WorldPlayer.h"
@@ -93,11 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   OMEdition::set(OMEdition::game);
   const std::string path = folder() + "/KORVANIX.DAT";
-  // Each run finds no copy of an earlier run's damage.
   const std::string copy = folder() + "/KORVANIX.BAD";
-  for (int n = 1; n <= 9; ++n)
-    std::filesystem::remove(folder() + "/KORVANIX." + std::to_string(n) + ".BAD");
-  std::filesystem::remove(copy);
+  omfuzz::removeDamagedCopies(folder(), "KORVANIX");
   if (FILE* file = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);

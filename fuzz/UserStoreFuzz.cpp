@@ -19,10 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   // Removals delete "users\\user%d.dat" files: only ever in the run's own folder.
   const std::string folder = omfuzz::workFolder();
-  std::error_code error;
-  // Each run finds no copy of an earlier run's damage.
-  for (int n = 0; n <= 9; ++n)
-    std::filesystem::remove(folder + "/USERS." + (n ? std::to_string(n) + ".BAD" : "BAD"), error);
+  omfuzz::removeDamagedCopies(folder, "USERS");
   omfuzz::writeInput("USERS.DAT", data, size);
   std::vector<std::pair<std::string, std::string>> first;
   int beyond = 0;

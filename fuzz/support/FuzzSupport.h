@@ -41,6 +41,16 @@ inline std::string writeInput(const std::string& name, const std::uint8_t* data,
   return path;
 }
 
+// Removes the copies that earlier runs kept of damaged files ("BASE.BAD", "BASE.1.BAD" ... and
+// the name after the last), so that each run starts with none.
+inline void removeDamagedCopies(const std::string& folder, const std::string& base)
+{
+  std::error_code error;
+  for (int n = 0; n <= 10; ++n)
+    std::filesystem::remove(folder + "/" + base + (n ? "." + std::to_string(n) : "") + ".BAD",
+                            error);
+}
+
 // Stops the run with a message: an invariant does not hold.
 [[noreturn]] inline void broken(const char* what)
 {

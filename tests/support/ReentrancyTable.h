@@ -451,7 +451,9 @@ void containerSteps(const Setting& setting, Passes&& passes)
     for (const bool afterWait : {false, true}) {
       if (random && afterWait) continue;
       for (const char* who : {"o", "w"}) {
-        for (const std::string verb : {"clear", "halt", "start", "drop"}) {
+        for (const std::string verb : {"clear", "halt", "pause", "resume", "start", "drop"}) {
+          // Only a queue can be cleared; the queue that holds the container is one.
+          if (verb == "clear" && *who == 'o' && container != "RQueue") continue;
           for (const bool fromItsEnd : {false, true}) {
             if (!fromItsEnd && verb == "drop") continue;
             SCOPED_TRACE(container + (afterWait ? ", after a wait, " : ", first, ") +

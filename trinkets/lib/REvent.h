@@ -13,9 +13,9 @@ class OMTrinketWindow;
 
 // The program's one event source: it takes over the main host's key link and turns keys, and
 // a period without activity, into script events. It is never drawn. The key link it replaced
-// goes back to the host when it is destroyed, or, when another listener has taken the link
-// over since, leads on from the link that listener keeps. A trinket host routes presses and moves to its
-// trinkets, so on it "mouseDown" and "mouseMoved" stay silent and a press is no activity; the
+// goes back to the host when it is dropped, or, when another listener has taken the link over
+// since, leads on from the link that listener keeps. A trinket host routes presses and moves to
+// its trinkets, so on it "mouseDown" and "mouseMoved" stay silent and a press is no activity; the
 // host's own press and move links stay with whoever set them.
 class REvent : public OMScriptableObject {
  public:

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "trinkets/src/rvar/DecimalNumber.h"
 

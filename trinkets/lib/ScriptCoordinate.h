@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "trinkets/src/rvar/DecimalNumber.h"
 
@@ -20,7 +19,7 @@ inline std::int32_t clampLength(std::int32_t from, std::int64_t length)
   return clampCoordinate(std::int64_t(from) + length) - from;
 }
 
-// A script's word as a coordinate, read in 64 bits so that numbers past 32 bits are held too.
+// A script's word as a coordinate: a number past 32 bits is held at the range's ends too.
 inline std::int32_t coordinateOf(const char* text)
 {
   return clampCoordinate(readDecimalInteger(text));

@@ -162,11 +162,7 @@ void OMAnimation::leaveStageAndSounds()
   // The records stay for the code that may walk them: their sounds fall silent, those of
   // clones no longer call this animation.
   for (const std::shared_ptr<SoundRecord>& record : sounds_) {
-    if (record->player.address() == this) {
-      record->sound->setStartedLink(nullptr);
-      record->sound->setFinishedLink(nullptr);
-      record->player = nullptr;
-    }
+    forgetPlayer(*record);
     if (record.use_count() == 1) dropInPlace(record->sound.get());
   }
 }
@@ -783,26 +779,25 @@ void OMAnimation::releaseSounds(int sequence)
   sequence_ = current;
   std::erase_if(sounds_, [&](const std::shared_ptr<SoundRecord>& record) {
     if (std::find(ids.begin(), ids.end(), record->id) == ids.end()) return false;
-    if (record->player.address() == this) {
-      record->sound->setStartedLink(nullptr);
-      record->sound->setFinishedLink(nullptr);
-      record->player = nullptr;
-    }
+    forgetPlayer(*record);
     return true;
   });
 }
 
 void OMAnimation::releaseSoundRecords()
 {
-  for (auto& record : sounds_) {
-    // A record that clones still use must not call this animation any more.
-    if (record->player.address() == this) {
-      record->sound->setStartedLink(nullptr);
-      record->sound->setFinishedLink(nullptr);
-      record->player = nullptr;
-    }
-  }
+  // A record that clones still use must not call this animation any more.
+  for (auto& record : sounds_)
+    forgetPlayer(*record);
   sounds_.clear();
+}
+
+void OMAnimation::forgetPlayer(SoundRecord& record)
+{
+  if (record.player.address() != this) return;
+  record.sound->setStartedLink(nullptr);
+  record.sound->setFinishedLink(nullptr);
+  record.player = nullptr;
 }
 
 void OMAnimation::addFrameSound(int soundId, int number)

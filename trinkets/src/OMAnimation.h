@@ -202,6 +202,8 @@ class OMAnimation : public OMTrinket {
     SoundRecord();
     ~SoundRecord();
   };
+  // The record's sound no longer calls this animation (clones may still play it).
+  void forgetPlayer(SoundRecord& record);
   // Marks a step in progress, so that a callback that drops the animation ends the step.
   struct StepGuard {
     explicit StepGuard(OMAnimation* animation);

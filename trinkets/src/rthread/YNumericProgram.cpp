@@ -31,26 +31,6 @@ bool isArithmetic(char op)
   }
 }
 
-inline bool operandValue(YVariable* operand, double& result)
-{
-  YVariable* variable = operand->resolved();
-  if (!variable) return false;
-  variable = variable->followed();
-  if (variable->kind != YVariable::plainVariable && variable->kind != YVariable::literal) {
-    return false;
-  }
-  if (!variable->hasText) return false;
-  if (variable->type == YVariable::typeInteger) {
-    result = static_cast<double>(variable->integerValue);
-    return true;
-  }
-  if (variable->type == YVariable::typeDouble) {
-    result = variable->realValue;
-    return true;
-  }
-  return false;
-}
-
 bool isLeaf(char op)
 {
   return op == 't' || op == 'z';
@@ -220,7 +200,10 @@ bool YNumericProgram::runSteps(double& number) const
   for (const Step& step : steps_) {
     switch (step.op) {
       case 't':
-        if (top >= stackLimit || !operandValue(step.operand, stack[top])) return false;
+        {
+          const YVariable* variable = leafVariable(step.operand);
+          if (top >= stackLimit || !variable || !leafValue(variable, stack[top])) return false;
+        }
         ++top;
         break;
       case 'z':
