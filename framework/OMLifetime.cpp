@@ -10,7 +10,6 @@ namespace {
 thread_local int dispatchDepth = 0;
 // At or below this depth nothing on the stack holds a dropped object: it may go at once.
 thread_local int safeDepth = 0;
-thread_local bool outermostPassOpen = false;
 // Dropped inside a dispatch, waiting for it to return.
 thread_local std::vector<std::shared_ptr<OMLifetime::Life>> dropped;
 thread_local bool collecting = false;
@@ -139,16 +138,14 @@ OMKeepAlive::~OMKeepAlive()
     OMLifetime::collect();
 }
 
-OMDispatchScope::OMDispatchScope() : outermost_(dispatchDepth == 0 && !outermostPassOpen)
+OMDispatchScope::OMDispatchScope()
 {
-  if (outermost_) outermostPassOpen = true;
   ++dispatchDepth;
 }
 
 OMDispatchScope::~OMDispatchScope()
 {
   --dispatchDepth;
-  if (outermost_) outermostPassOpen = false;
   if (mayFreeNow()) OMLifetime::collect();
 }
 
@@ -156,7 +153,7 @@ OMDispatchScope::SafeLevel::SafeLevel() : saved_(safeDepth)
 {
   // Only straight under the outermost pass: a pass nested inside a call (a modal loop) runs
   // with that call's objects still on the stack.
-  if (outermostPassOpen && dispatchDepth == 1) safeDepth = 1;
+  if (dispatchDepth == 1) safeDepth = 1;
 }
 
 OMDispatchScope::SafeLevel::~SafeLevel()

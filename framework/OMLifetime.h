@@ -111,9 +111,6 @@ class OMDispatchScope {
    private:
     int saved_;
   };
-
- private:
-  bool outermost_;
 };
 
 // A reference that does not own its object and reads null once the object was dropped.

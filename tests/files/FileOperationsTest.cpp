@@ -4,8 +4,6 @@
 // and a failure is said (on standard error or in a box).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Every store of both programs: what each keeps of a file that holds what it does not know, or
 // that was damaged, through a read, a save and a read again; and the copies of damaged files,
-// which never stop a store from saving.
+// which never stop a store from saving. Files a program only writes (the result file, the
+// debug log) are never read back to be saved, so they have no row.
 #include <gtest/gtest.h>
 
 #include <windows.h>

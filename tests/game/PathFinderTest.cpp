@@ -95,7 +95,9 @@ TEST_F(PathFinderTest, AChainOfPlacedPiecesJoinsAStartToAGoal)
 }
 
 // A container dropped after the board was read is no cell, though another one made since may
-// lie at its address: the chain through it breaks until the board is read again.
+// lie at its address: the chain through it breaks until the board is read again. (Only where
+// the allocator reuses the address at once, as the release build's does, does a board that
+// trusts addresses go wrong here; the sanitizers' quarantine hides it.)
 TEST_F(PathFinderTest, AContainerDroppedSinceTheBoardWasReadIsNoCell)
 {
   makeBoard({{6, "65536"}, {7, "2"}});
