@@ -14,7 +14,6 @@
 #include "framework/OMIStreamDLL16InfoCache.h"
 #include "framework/OMLinkToBoundFct.h"
 #include "framework/OMResFile.h"
-#include "framework/OMResourceReport.h"
 
 namespace {
 
@@ -152,8 +151,8 @@ bool copyFindsItsPlaceFree(const std::string& name)
   const std::string path = cachePathOf(name);
   struct _stat status {};
   if (_stat(path.c_str(), &status) != 0) return true;
-  sayOnce(path + " is in the way of the cache copy of " + name + ", and stays: " + name +
-          " is read where it lies");
+  std::fprintf(stderr, "%s is in the way of the cache copy of %s, and stays: %s is read where it lies\n",
+               path.c_str(), name.c_str(), name.c_str());
   return false;
 }
 
@@ -464,8 +463,8 @@ void cacheResource(int id, const char* type, const OMLink* link, std::uint32_t k
   auto* resourceStream = dynamic_cast<OMIStreamDLL16*>(stream.get());
   if (resourceStream && resourceStream->size() <= 0) {
     // The map promises it, but the file does not give it (missing, damaged, cut short).
-    sayOnce(resourceStream->fileName() + ": no " + type + " resource " +
-            std::to_string(static_cast<std::uint16_t>(id)) + " can be read from it; it is not cached");
+    std::fprintf(stderr, "%s: no %s resource %u can be read from it; it is not cached\n",
+                 resourceStream->fileName().c_str(), type, unsigned(static_cast<std::uint16_t>(id)));
     resourceStream = nullptr;
   }
   if (!resourceStream) {
