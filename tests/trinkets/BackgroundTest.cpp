@@ -105,6 +105,10 @@ TEST_F(Backgrounds, DamagedResourcesLeaveTheCanvasAsItWas)
     EXPECT_FALSE(OMTBackground::decode(bytes.data(), bytes.size(), canvas));
     EXPECT_EQ(pixelAt(canvas, 5, 3), 0x7C00);
   }
+  // A picture of no width has no pixels: it decodes, and draws nothing.
+  const auto empty = writeBackground(0, 4, {});
+  EXPECT_TRUE(OMTBackground::decode(empty.data(), empty.size(), canvas));
+  EXPECT_EQ(pixelAt(canvas, 5, 3), 0x7C00);
 }
 
 TEST_F(Backgrounds, TheBaseLayerPaintsWhiteAndStampsRestoreInReverse)

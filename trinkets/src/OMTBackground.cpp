@@ -160,7 +160,9 @@ bool OMTBackground::decode(const std::uint8_t* data, std::size_t size, OMMemCanv
   int pitch = 0;
   if (!canvas.lockBits(&bits, &pitch) || bits == nullptr) return false;
   const std::size_t copyWidth = std::min<std::size_t>(width, std::size_t(canvas.width()));
-  const std::size_t copyRows = std::min<std::size_t>(rows, std::size_t(canvas.height()));
+  // A picture of no width has no row to copy (and may have no pixels at all).
+  const std::size_t copyRows =
+      copyWidth == 0 ? 0 : std::min<std::size_t>(rows, std::size_t(canvas.height()));
   for (std::size_t r = 0; r < copyRows; ++r) {
     std::uint8_t* row = pixels.data() + r * width * 2;
     convertPixels(row, copyWidth, canvas.redMask(), canvas.greenMask(), canvas.blueMask());
