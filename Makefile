@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: deps build test test-sanitize test-clang fuzz demo demo-assessment configure configure-sanitize clean
+.PHONY: deps build test test-sanitize test-clang fuzz-build fuzz demo demo-assessment configure configure-sanitize clean
 
 deps:
 	@scripts/install-deps
@@ -65,8 +65,10 @@ $(FUZZ_DIR)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DOM_FUZZ=ON
 
-fuzz: deps $(FUZZ_DIR)/build.ninja
+fuzz-build: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target om_fuzzers
+
+fuzz: fuzz-build
 	scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "framework/OMNFNTFont.h"
 #include "framework/OMSysFont.h"
 #include "framework/OMTTFont.h"
+#include "framework/OMTextWidths.h"
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/TempFolder.h"
@@ -361,6 +363,34 @@ TEST_F(FontTest, PackedBitmapFontsReadFromTheResourceFile)
       EXPECT_LT(y, 14 + bounds.bottom());
     }
   EXPECT_GT(inked, 30);
+}
+
+// Layouts measure a run from the widths of its characters: every kind of font measures a text
+// as the sum of its characters, whatever the characters, and a NUL ends a run as it ends a text.
+TEST_F(FontTest, EveryKindOfFontMeasuresATextAsTheSumOfItsCharacters)
+{
+  const std::string file = std::string(OM_TEST_RSC_DIR) + "/content.rsc";
+  OMIStreamDLL16 stream(200, "NFNT", file.c_str(), -1, nullptr);
+  OMNFNTFont bitmap(&stream);
+  ASSERT_TRUE(bitmap.isValid());
+  OMTTFont face("Arial", nullptr, nullptr, nullptr);
+  face.setSize(13);
+  face.setStyle(OMFont::bold | OMFont::italic);
+  OMSysFont system;
+  std::mt19937 random(99);
+  for (const OMFont* font : {static_cast<const OMFont*>(&bitmap), static_cast<const OMFont*>(&face),
+                             static_cast<const OMFont*>(&system)}) {
+    for (int round = 0; round < 200; ++round) {
+      std::string text(random() % 60, ' ');
+      for (char& c : text)
+        c = static_cast<char>(random() % 256);
+      const OMTextWidths widths(*font, text);
+      const std::size_t from = random() % (text.size() + 1);
+      const std::size_t to = from + random() % (text.size() - from + 1);
+      const std::string run = text.substr(from, to - from);
+      ASSERT_EQ(widths.width(from, to), font->textWidth(run.c_str())) << font->name() << round;
+    }
+  }
 }
 
 TEST_F(FontTest, AFontFileIsInstalledIntoTheSystemDirectoryAndRemovedWithTheFont)

@@ -4,6 +4,7 @@
 
 #include "framework/OMFont.h"
 #include "framework/OMMemCanvas.h"
+#include "framework/OMTextWidths.h"
 #include "trinkets/lib/DialogPaint.h"
 
 OMDialogLabel::OMDialogLabel(const OMRect& rect, const char* text, OMFont* font,
@@ -42,8 +43,9 @@ void OMDialogLabel::setText(const char* text)
 std::vector<std::string> OMDialogLabel::wrap(const std::string& text, const OMFont& font, int width)
 {
   constexpr std::size_t none = std::string::npos;
+  const OMTextWidths widths(font, text);
   const auto fits = [&](std::size_t from, std::size_t to) {
-    return font.textWidth(text.substr(from, to - from).c_str()) <= width;
+    return widths.width(from, to) <= width;
   };
   // How many characters from `from`, of at most `count`, fit; never fewer than one.
   const auto fitting = [&](std::size_t from, std::size_t count) {

@@ -1,6 +1,10 @@
 #include "trinkets/lib/RTextLayout.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "framework/OMFont.h"
+#include "framework/OMTextWidths.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ RTextLayout::Lines RTextLayout::wrapped(const std::string& text, const OMFont& f
 {
   const int length = static_cast<int>(text.size());
   const int extra = outline ? 2 : 0;
+  const OMTextWidths widths(font, text);
   Lines lines{RTextLine{0, -1}};
   const auto startLine = [&lines](int first) { lines.push_back(RTextLine{first, first - 1}); };
   int lastBlank = 0;
@@ -54,10 +59,9 @@ RTextLayout::Lines RTextLayout::wrapped(const std::string& text, const OMFont& f
       continue;
     }
     inBlanks = false;
-    const std::string measured = text.substr(static_cast<std::size_t>(line.first),
-                                             static_cast<std::size_t>(i - line.first + 1));
     // The first character of a line stays on it, however wide.
-    if (i == line.first || font.textWidth(measured.c_str()) + extra <= width) {
+    if (i == line.first ||
+        std::int64_t(widths.width(std::size_t(line.first), std::size_t(i) + 1)) + extra <= width) {
       ++i;
       continue;
     }

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "framework/OMLinkToObj.h"
 #include "framework/OMPathDirectory.h"
@@ -35,6 +37,17 @@ constexpr char valueName[] = "VALUE";
 constexpr std::size_t resultLimit = 1024;
 // The elements of one array, so that a count read wrong does not fill the disk.
 constexpr int arrayLimit = 32768;
+
+// "<base>.<index>", cut where a name of the fixed size ends. A long base is cut once, not
+// formatted whole again for every element.
+std::string arrayElementName(std::string_view base, int index)
+{
+  std::string name(base.substr(0, resultLimit - 1));
+  name += '.';
+  name += std::to_string(index);
+  if (name.size() > resultLimit - 1) name.resize(resultLimit - 1);
+  return name;
+}
 
 const char* textOf(const OMXMLString& string)
 {
@@ -402,19 +415,18 @@ void RXMLDatFile::setArray(const char* group, const char* base, int count, const
     return false;
   });
   bool added = false;
-  char name[resultLimit];
-  // "%s.%d" names read back, or not, whatever the number.
-  std::snprintf(name, sizeof name, "%s.1", base);
-  if (count > 0 && refusesName(name, NameKind::element)) return;
+  const std::string_view baseName = base ? base : "";
+  // The element names read back, or not, whatever the number.
+  if (count > 0 && refusesName(arrayElementName(baseName, 1).c_str(), NameKind::element)) return;
   for (int i = 1; i <= count; ++i) {
-    std::snprintf(name, sizeof name, "%s.%d", base, i);
+    std::string name = arrayElementName(baseName, i);
     if (const auto found = existing.find(name); found != existing.end()) {
       setFirstAttribute(found->second, value);
       continue;
     }
-    OMXMLElement* made = element->addChild(name);
+    OMXMLElement* made = element->addChild(name.c_str());
     made->addAttribute(valueName, value);
-    existing.emplace(name, made);
+    existing.emplace(std::move(name), made);
     added = true;
   }
   // The file is written once, with the whole array.

@@ -131,7 +131,8 @@ std::int32_t readDecimalInteger(const char* text)
   // Digits only, as the C library reads whole numbers; counted in 64 bits, held past the ends.
   constexpr std::int64_t pastTheEnd = std::int64_t(INT32_MAX) + 1;
   std::int64_t value = 0;
-  for (; isDigit(*text); ++text)
+  // Once past the end, more digits change nothing.
+  for (; isDigit(*text) && value < pastTheEnd; ++text)
     value = std::min(value * 10 + (*text - '0'), pastTheEnd);
   if (negative) return static_cast<std::int32_t>(-value);
   return static_cast<std::int32_t>(std::min<std::int64_t>(value, INT32_MAX));
