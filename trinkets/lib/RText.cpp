@@ -10,6 +10,7 @@
 #include "framework/OMFont.h"
 #include "framework/OMLinkToObj.h"
 #include "framework/OMMemCanvas.h"
+#include "framework/OMNFNTFont.h"
 #include "framework/OMSysFont.h"
 #include "framework/OMTTFont.h"
 #include "trinkets/lib/ScriptColorChannel.h"
@@ -409,7 +410,19 @@ void RText::drawInto(OMCanvas* canvas)
   if (n % 2) y += ascent / 2 - descent / 2;
   static constexpr int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
                                        {1, 1},   {0, 1},  {-1, 1}, {-1, 0}};
+  // A line whose baseline lies far above or below the canvas shows nothing, so a text of many
+  // thousand lines draws the few the canvas holds. Far is four cells (a bitmap font's strike
+  // counted in), more than a glyph reaches past its own cell.
+  const std::int64_t strike = font_->is(OMNFNTFont::classDescriptor)
+                                  ? static_cast<OMNFNTFont*>(font_)->strikeHeight()
+                                  : 0;
+  const std::int64_t reach = 4 * (std::abs(ascent) + std::abs(descent) + strike) + 2;
+  const std::int64_t canvasHeight = canvas->height();
   for (const RTextLine& line : lines_) {
+    if (y + reach < 0 || y - reach > canvasHeight) {
+      y += ascent + descent + leading;
+      continue;
+    }
     const std::string characters =
         line.last >= line.first ? text_.substr(static_cast<std::size_t>(line.first),
                                                static_cast<std::size_t>(line.last - line.first + 1))
