@@ -31,10 +31,10 @@
 #include "trinkets/src/OMColorTable.h"
 #include "trinkets/src/OMSParameter.h"
 #include "trinkets/src/OMTrinket.h"
-#include "trinkets/src/rvar/DecimalNumber.h"
 #include "trinkets/src/OMTrinketWindow.h"
 #include "trinkets/src/rthread/YNativeFunction.h"
 #include "trinkets/src/rthread/YThread.h"
+#include "trinkets/src/rvar/DecimalNumber.h"
 
 namespace {
 
